@@ -1,0 +1,69 @@
+#!/usr/bin/env node
+'use strict';
+// Configures and builds one variant of the native module with CMake.
+//
+//   node scripts/build.js [variant]
+//
+// Variants (each has its own CMake tree under build/cmake-<variant>):
+//   release  the module users load: build/Release/velmorant.node
+//   check    GoogleTest suite plus a module built with allocation-failure
+//            injection: build/Check/velmorant.node
+//   bench    Google Benchmark programs, optimised like release
+//   asan     module and GoogleTest suite under AddressSanitizer and
+//            UndefinedBehaviorSanitizer (clang): build/Asan/velmorant.node
+//
+// The Node-API headers come from the node-api-headers package, so the build
+// needs nothing beyond what npm installed.
+
+const { spawnSync } = require('child_process');
+const path = require('path');
+const os = require('os');
+
+const root = path.resolve(__dirname, '..');
+
+const variants = {
+  release: { outputName: 'Release', options: [] },
+  check: { outputName: 'Check', options: ['-DVELMORANT_TESTS=ON', '-DVELMORANT_FAULT_INJECTION=ON'] },
+  bench: { outputName: 'Bench', options: ['-DVELMORANT_BENCH=ON'] },
+  asan: {
+    outputName: 'Asan',
+    options: ['-DVELMORANT_TESTS=ON', '-DVELMORANT_FAULT_INJECTION=ON', '-DVELMORANT_SANITIZE=ON',
+      '-DCMAKE_CXX_COMPILER=clang++'],
+  },
+};
+
+function run(cmd, args) {
+  const result = spawnSync(cmd, args, { cwd: root, stdio: 'inherit' });
+  if (result.error) {
+    console.error(`velmorant: could not run ${cmd}: ${result.error.message}`);
+    process.exit(1);
+  }
+  if (result.status !== 0) process.exit(result.status === null ? 1 : result.status);
+}
+
+function headersDir() {
+  try {
+    return require('node-api-headers').include_dir;
+  } catch (err) {
+    console.error('velmorant: the node-api-headers package is missing; run "npm install" first');
+    process.exit(1);
+  }
+}
+
+const name = process.argv[2] || 'release';
+const variant = variants[name];
+if (!variant) {
+  console.error(`velmorant: unknown build variant "${name}" (expected ${Object.keys(variants).join(', ')})`);
+  process.exit(2);
+}
+
+const treeDir = path.join('build', `cmake-${name}`);
+run('cmake', [
+  '-S', '.', '-B', treeDir,
+  '-DCMAKE_BUILD_TYPE=Release',
+  `-DNODE_API_HEADERS_DIR=${headersDir()}`,
+  `-DVELMORANT_OUTPUT_DIR=${path.join(root, 'build', variant.outputName)}`,
+  ...variant.options,
+  ...process.argv.slice(3),
+]);
+run('cmake', ['--build', treeDir, '--parallel', String(Math.max(1, os.cpus().length))]);
