@@ -1,0 +1,195 @@
+// Type declarations for velmorant: the native functions and the named
+// helpers around them.
+
+/** Names of the parameter-vector entries, in index order. */
+export type ParamName =
+  | 'lookbackBars'
+  | 'priorExtraBars'
+  | 'highWindow'
+  | 'volumeWindow'
+  | 'emaPeriodA'
+  | 'emaPeriodB'
+  | 'emaPeriodC'
+  | 'rsiPeriod'
+  | 'adxPeriod';
+
+/** Names of the 16 record slots, in slot order. */
+export type SlotName =
+  | 'status'
+  | 'lastClose'
+  | 'emaA'
+  | 'emaB'
+  | 'emaC'
+  | 'momentum'
+  | 'momentumPrior'
+  | 'avgDollarVolume'
+  | 'highMax'
+  | 'highMaxIndex'
+  | 'rsiDaily'
+  | 'rsiWeekly'
+  | 'rsiMonthly'
+  | 'adx'
+  | 'lastIndex'
+  | 'barCount';
+
+/** Status codes held in record slot 0. */
+export type StatusCode = 0 | 1 | 2;
+export type StatusName = 'OK' | 'SHORT_HISTORY' | 'BAD_PRICE';
+
+/** A parameter vector: an Int32Array of at least 9 entries (see PARAM). */
+export type Params = Int32Array;
+
+/** The raw record returned by computeSymbol: 16 doubles (see SLOT). */
+export type SymbolRecord = Float64Array;
+
+/** Named parameter values, as accepted by defaultParams. */
+export type ParamOverrides = { readonly [K in ParamName]?: number };
+
+/**
+ * A record with one field per slot. Slots that were not computed hold NaN;
+ * with a status other than OK only status, lastIndex and barCount are numbers.
+ */
+export interface DecodedRecord {
+  status: number;
+  lastClose: number;
+  emaA: number;
+  emaB: number;
+  emaC: number;
+  momentum: number;
+  momentumPrior: number;
+  /** Mean close × volume over volumeWindow bars, in units of 10,000,000. */
+  avgDollarVolume: number;
+  highMax: number;
+  /** Index (from 0 at the oldest bar) of the first bar holding highMax. */
+  highMaxIndex: number;
+  rsiDaily: number;
+  rsiWeekly: number;
+  rsiMonthly: number;
+  adx: number;
+  lastIndex: number;
+  barCount: number;
+  /** The status as a name; 'UNKNOWN' for a code outside 0–2. */
+  statusName: StatusName | 'UNKNOWN';
+}
+
+/** A date as a YYYYMMDD number, a 'YYYY-MM-DD' (or 'YYYYMMDD') string, or a Date (its UTC day). */
+export type BarDate = number | string | Date;
+
+/** One daily bar. Numeric fields may also be numeric strings. */
+export interface Bar {
+  date: BarDate;
+  high: number | string;
+  low: number | string;
+  close: number | string;
+  volume: number | string;
+}
+
+/** The five arrays computeSymbol reads. */
+export interface BarArrays {
+  dates: Int32Array;
+  high: Float64Array;
+  low: Float64Array;
+  close: Float64Array;
+  volume: Float64Array;
+}
+
+// ---- native functions ----
+
+/**
+ * Computes one instrument's record from its daily bars, oldest first.
+ * dates are YYYYMMDD integers; the price arrays must be at least as long as
+ * dates. Throws TypeError for arguments of the wrong kind or length.
+ */
+export function computeSymbol(
+  dates: Int32Array,
+  high: Float64Array,
+  low: Float64Array,
+  close: Float64Array,
+  volume: Float64Array,
+  params: Params,
+): SymbolRecord;
+
+/** Last value of the exponential moving average of `values` with the given period. */
+export function emaLast(values: Float64Array, period: number): number;
+
+/** Identification string of the compiled module. */
+export function version(): string;
+
+// ---- helpers ----
+
+/**
+ * The parameter vector with the defaults (253, 63, 253, 50, 50, 150, 200, 14, 14),
+ * the named entries replaced by `overrides`. Throws TypeError for an unknown
+ * name or a value that is not a 32-bit integer.
+ */
+export function defaultParams(overrides?: ParamOverrides | null): Params;
+
+/** Names each slot of a record. Throws TypeError if fewer than 16 values are given. */
+export function decodeRecord(record: ArrayLike<number>): DecodedRecord;
+
+/**
+ * computeSymbol over an array of bar objects, oldest first, decoded.
+ * Throws TypeError naming the bar index and field for a bad date, a
+ * non-numeric field or dates out of order.
+ */
+export function computeBars(bars: readonly Bar[], params?: Params): DecodedRecord;
+
+/** Packs bar objects into the arrays computeSymbol reads; same checks as computeBars. */
+export function barsToArrays(bars: readonly Bar[]): BarArrays;
+
+/** The YYYYMMDD integer for a date, or NaN when it is not a real calendar date. */
+export function toDateKey(value: unknown): number;
+
+/** Name of a status code. */
+export function statusName(code: number): StatusName | 'UNKNOWN';
+
+// ---- constants ----
+
+/** Parameter-vector index of each named parameter. */
+export const PARAM: Readonly<{
+  lookbackBars: 0;
+  priorExtraBars: 1;
+  highWindow: 2;
+  volumeWindow: 3;
+  emaPeriodA: 4;
+  emaPeriodB: 5;
+  emaPeriodC: 6;
+  rsiPeriod: 7;
+  adxPeriod: 8;
+}>;
+
+/** Record slot of each named value. */
+export const SLOT: Readonly<{
+  status: 0;
+  lastClose: 1;
+  emaA: 2;
+  emaB: 3;
+  emaC: 4;
+  momentum: 5;
+  momentumPrior: 6;
+  avgDollarVolume: 7;
+  highMax: 8;
+  highMaxIndex: 9;
+  rsiDaily: 10;
+  rsiWeekly: 11;
+  rsiMonthly: 12;
+  adx: 13;
+  lastIndex: 14;
+  barCount: 15;
+}>;
+
+export const STATUS: Readonly<{ OK: 0; SHORT_HISTORY: 1; BAD_PRICE: 2 }>;
+export const STATUS_OK: 0;
+export const STATUS_SHORT_HISTORY: 1;
+export const STATUS_BAD_PRICE: 2;
+
+export const PARAM_NAMES: readonly ParamName[];
+export const SLOT_NAMES: readonly SlotName[];
+/** Status names indexed by status code. */
+export const STATUS_NAMES: readonly StatusName[];
+/** The defaults used by defaultParams. */
+export const DEFAULT_PARAMS: Readonly<Record<ParamName, number>>;
+/** Fewest bars for which a record can have status OK, whatever lookbackBars says. */
+export const MIN_HISTORY_BARS: 253;
+/** avgDollarVolume is expressed in units of this many of the price currency. */
+export const DOLLAR_VOLUME_SCALE: 10000000;
