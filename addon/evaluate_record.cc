@@ -6,8 +6,6 @@
 
 namespace velmorant {
 
-namespace {
-
 // Sets up the record and applies the history gate. Returns true when the
 // success path should run.
 bool openRecord(const BarSeries& bars, const std::int32_t* params, double* record) {
@@ -48,8 +46,6 @@ bool priorScoreAvailable(const BarSeries& bars, const std::int32_t* params) {
   return true;
 }
 
-}  // namespace
-
 EvaluateStatus evaluateRecordByKernels(const BarSeries& bars, const std::int32_t* params, double* record) {
   if (!openRecord(bars, params, record)) return EvaluateStatus::done;
   const std::int32_t n = bars.n;
@@ -77,10 +73,6 @@ EvaluateStatus evaluateRecordByKernels(const BarSeries& bars, const std::int32_t
   record[SLOT_RSI_WEEKLY] = rsiWilder(weekly.data(), static_cast<std::int32_t>(weekly.size()), rsiPeriod);
   record[SLOT_RSI_MONTHLY] = rsiWilder(monthly.data(), static_cast<std::int32_t>(monthly.size()), rsiPeriod);
   return EvaluateStatus::done;
-}
-
-EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params, double* record) {
-  return evaluateRecordByKernels(bars, params, record);
 }
 
 }  // namespace velmorant

@@ -27,4 +27,11 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
 // plain reference form that the single pass must match bit for bit.
 EvaluateStatus evaluateRecordByKernels(const BarSeries& bars, const std::int32_t* params, double* record);
 
+// Shared by both evaluations. openRecord fills the NaN record, the bar count
+// and last index, applies the history gate and, when it passes, sets the
+// status and last close and returns true.
+bool openRecord(const BarSeries& bars, const std::int32_t* params, double* record);
+// Whether the score 63 bars before the last one is defined for this series.
+bool priorScoreAvailable(const BarSeries& bars, const std::int32_t* params);
+
 }  // namespace velmorant

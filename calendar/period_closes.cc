@@ -68,12 +68,9 @@ bool periodCloses(const std::int32_t* dates, const double* close, std::int32_t n
                   MonthlyCloses& monthly) {
   if (n <= 0) return true;
   if (!weekly.reserve(weeklyReserve(n)) || !monthly.reserve(monthlyReserve(n))) return false;
-  PeriodTracker week;
-  PeriodTracker month;
+  PeriodCloseBuilder builder(weekly, monthly);
   for (std::int32_t l = 0; l < n; ++l) {
-    const double c = close[l];
-    if (!weekly.put(c, week.same(weekKey(dates[l])))) return false;
-    if (!monthly.put(c, month.same(monthKey(dates[l])))) return false;
+    if (!builder.add(dates[l], close[l])) return false;
   }
   return true;
 }

@@ -99,9 +99,63 @@ struct PeriodTracker {
   }
 };
 
+// Week and month keys of successive dates. The day number is recomputed only
+// when the year-month part changes: within one month it moves by exactly the
+// difference of the day parts (modulo 2^64, which also holds for values that
+// are not calendar dates), so most bars cost no calendar arithmetic.
+class PeriodKeys {
+ public:
+  struct Keys {
+    std::int64_t week;
+    std::int64_t month;
+  };
+
+  Keys of(std::int32_t date) {
+    const std::int32_t yearMonth = date / 100;
+    if (yearMonth != cachedYearMonth_) {
+      const std::int32_t year = date / 10000;
+      const std::int32_t month = yearMonth - year * 100;
+      cachedYearMonth_ = yearMonth;
+      dayZero_ = static_cast<std::uint64_t>(daysFromCivil(year, month, 0));
+      monthKey_ = static_cast<std::int64_t>(year) * 12 + month;
+    }
+    const std::int32_t day = date - yearMonth * 100;
+    const auto days = static_cast<std::int64_t>(dayZero_ + static_cast<std::uint64_t>(static_cast<std::int64_t>(day)));
+    return Keys{weekKeyFromDays(days), monthKey_};
+  }
+
+ private:
+  // date / 100 never yields INT32_MIN, so the first date always misses.
+  std::int32_t cachedYearMonth_ = std::numeric_limits<std::int32_t>::min();
+  std::uint64_t dayZero_ = 0;  // day number of day 0 of the cached month
+  std::int64_t monthKey_ = 0;
+};
+
+// Builds the weekly and monthly close series one bar at a time: a bar whose
+// key equals the previous bar's overwrites the last element, any other
+// appends. Keys are compared with the previous bar's only, so a key that
+// comes back after a different one opens a new element.
+class PeriodCloseBuilder {
+ public:
+  PeriodCloseBuilder(WeeklyCloses& weekly, MonthlyCloses& monthly) : weekly_(weekly), monthly_(monthly) {}
+
+  // Returns false if memory for the series could not be obtained.
+  bool add(std::int32_t date, double close) {
+    const PeriodKeys::Keys k = keys_.of(date);
+    return weekly_.put(close, week_.same(k.week)) && monthly_.put(close, month_.same(k.month));
+  }
+
+ private:
+  WeeklyCloses& weekly_;
+  MonthlyCloses& monthly_;
+  PeriodKeys keys_;
+  PeriodTracker week_;
+  PeriodTracker month_;
+};
+
 // Appends one close per week and per month of dates[0..n), each the close of
-// the period's last bar; a key is compared with the previous bar's only.
-// Returns false if memory for the series could not be obtained.
+// the period's last bar. Returns false if memory for the series could not be
+// obtained.
 bool periodCloses(const std::int32_t* dates, const double* close, std::int32_t n, WeeklyCloses& weekly,
                   MonthlyCloses& monthly);
 

@@ -14,6 +14,11 @@
 #include <cstdint>
 #include <limits>
 
+#if (defined(__SSE2__) || defined(_M_X64)) && !defined(VELMORANT_SCALAR)
+#include <emmintrin.h>
+#define VELMORANT_SSE2 1
+#endif
+
 namespace velmorant {
 
 inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
@@ -49,37 +54,72 @@ double emaSeries(const double* values, std::int32_t count, std::int32_t period);
 struct RsiState {
   double p;
   double pMinus1;
-  double gain;  // running sum while seeding, average afterwards
-  double loss;
+  double gainSum;  // sums of the seeding differences
+  double lossSum;
+#ifdef VELMORANT_SSE2
+  // {average gain, average loss}: both go through the same three operations
+  // each bar, so they share one two-lane multiply, add and divide, each lane
+  // rounded exactly as the scalar operation would be.
+  __m128d avg;
+#else
+  double avgGain;
+  double avgLoss;
+#endif
 };
 
 inline RsiState rsiStart(std::int32_t period) {
-  return RsiState{static_cast<double>(period), static_cast<double>(period - 1), 0.0, 0.0};
+  RsiState s{};
+  s.p = static_cast<double>(period);
+  s.pMinus1 = static_cast<double>(period - 1);
+  s.gainSum = 0.0;
+  s.lossSum = 0.0;
+  return s;
 }
 
+// Differences 1..period: a difference that is not >= 0 (NaN included) goes
+// to the loss side.
 inline void rsiSeedStep(RsiState& s, double d) {
   if (d >= 0) {
-    s.gain += d;
+    s.gainSum += d;
   } else {
-    s.loss -= d;
+    s.lossSum -= d;
   }
 }
 
 inline void rsiSeedFinish(RsiState& s) {
-  s.gain = s.gain / s.p;
-  s.loss = s.loss / s.p;
+#ifdef VELMORANT_SSE2
+  s.avg = _mm_div_pd(_mm_set_pd(s.lossSum, s.gainSum), _mm_set1_pd(s.p));
+#else
+  s.avgGain = s.gainSum / s.p;
+  s.avgLoss = s.lossSum / s.p;
+#endif
 }
 
+// Later differences: avg = (avg * (p - 1) + move) / p, where the up move is
+// d if d > 0 and the down move -d if d < 0 (a NaN difference moves neither).
 inline void rsiSmoothStep(RsiState& s, double d) {
+#ifdef VELMORANT_SSE2
+  const __m128d signed_ = _mm_set_pd(-d, d);
+  const __m128d moves = _mm_and_pd(_mm_cmpgt_pd(signed_, _mm_setzero_pd()), signed_);
+  s.avg = _mm_div_pd(_mm_add_pd(_mm_mul_pd(s.avg, _mm_set1_pd(s.pMinus1)), moves), _mm_set1_pd(s.p));
+#else
   const double up = d > 0 ? d : 0.0;
   const double down = d < 0 ? -d : 0.0;
-  s.gain = (s.gain * s.pMinus1 + up) / s.p;
-  s.loss = (s.loss * s.pMinus1 + down) / s.p;
+  s.avgGain = (s.avgGain * s.pMinus1 + up) / s.p;
+  s.avgLoss = (s.avgLoss * s.pMinus1 + down) / s.p;
+#endif
 }
 
 inline double rsiFinish(const RsiState& s) {
-  if (s.loss != 0) return 100.0 - 100.0 / (s.gain / s.loss + 1.0);
-  if (s.gain != 0) return 100.0;
+#ifdef VELMORANT_SSE2
+  const double gain = _mm_cvtsd_f64(s.avg);
+  const double loss = _mm_cvtsd_f64(_mm_unpackhi_pd(s.avg, s.avg));
+#else
+  const double gain = s.avgGain;
+  const double loss = s.avgLoss;
+#endif
+  if (loss != 0) return 100.0 - 100.0 / (gain / loss + 1.0);
+  if (gain != 0) return 100.0;
   return 50.0;
 }
 
@@ -95,29 +135,68 @@ struct AdxState {
   double alpha;
   double beta;
   double atr;
+#ifdef VELMORANT_SSE2
+  __m128d dm;  // {smoothed plus movement, smoothed minus movement}
+#else
   double pdm;
   double mdm;
+#endif
   double adx;
   bool started;
 };
 
-// Bar 0 seeds the true range with high[0] - low[0].
+// Bar 0 seeds the true range with high[0] - low[0] and no movement.
 inline AdxState adxStart(std::int32_t period, double high0, double low0) {
-  const double alpha = 1.0 / static_cast<double>(period);
-  return AdxState{alpha, 1.0 - alpha, high0 - low0, 0.0, 0.0, kNaN, false};
+  AdxState s{};
+  s.alpha = 1.0 / static_cast<double>(period);
+  s.beta = 1.0 - s.alpha;
+  s.atr = high0 - low0;
+#ifdef VELMORANT_SSE2
+  s.dm = _mm_setzero_pd();
+#else
+  s.pdm = 0.0;
+  s.mdm = 0.0;
+#endif
+  s.adx = kNaN;
+  s.started = false;
+  return s;
 }
 
-// Folds bar l >= 1 into the smoothed true range and directional movements.
+// Larger of two doubles where a single NaN operand is dropped (both NaN give
+// NaN). maxsd returns its second operand when either is NaN.
+inline double maxDroppingNaN(double a, double b) {
+#ifdef VELMORANT_SSE2
+  const __m128d va = _mm_set_sd(a);
+  const __m128d vb = _mm_set_sd(b);
+  const __m128d bIsNaN = _mm_cmpunord_sd(vb, vb);
+  const __m128d m = _mm_max_sd(va, vb);
+  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(bIsNaN, va), _mm_andnot_pd(bIsNaN, m)));
+#else
+  return std::fmax(a, b);
+#endif
+}
+
+// Folds bar l >= 1 into the smoothed true range and directional movements:
+// up = high - prevHigh and down = prevLow - low count only when positive and
+// larger than the other; the true range is the largest of high - low,
+// |high - prevClose| and |low - prevClose|, a single NaN among them dropped.
 inline void adxMoveStep(AdxState& s, double high, double low, double prevHigh, double prevLow,
                         double prevClose) {
   const double up = high - prevHigh;
   const double down = prevLow - low;
+  const double tr = maxDroppingNaN(high - low, maxDroppingNaN(std::fabs(high - prevClose), std::fabs(low - prevClose)));
+  s.atr = s.atr * s.beta + tr * s.alpha;
+#ifdef VELMORANT_SSE2
+  const __m128d moves = _mm_set_pd(down, up);
+  const __m128d other = _mm_set_pd(up, down);
+  const __m128d counts = _mm_and_pd(_mm_cmpgt_pd(moves, other), _mm_cmpgt_pd(moves, _mm_setzero_pd()));
+  s.dm = _mm_add_pd(_mm_mul_pd(s.dm, _mm_set1_pd(s.beta)), _mm_mul_pd(_mm_and_pd(counts, moves), _mm_set1_pd(s.alpha)));
+#else
   const double plusDM = (up > down && up > 0) ? up : 0.0;
   const double minusDM = (down > up && down > 0) ? down : 0.0;
-  const double tr = std::fmax(high - low, std::fmax(std::fabs(high - prevClose), std::fabs(low - prevClose)));
-  s.atr = s.atr * s.beta + tr * s.alpha;
   s.pdm = s.pdm * s.beta + plusDM * s.alpha;
   s.mdm = s.mdm * s.beta + minusDM * s.alpha;
+#endif
 }
 
 // Turns the current smoothed values into a dx and folds it into the index;
@@ -125,8 +204,14 @@ inline void adxMoveStep(AdxState& s, double high, double low, double prevHigh, d
 // NaN range or sum carries NaN into dx instead of skipping the bar.
 inline void adxIndexStep(AdxState& s) {
   if (s.atr == 0) return;
+#ifdef VELMORANT_SSE2
+  const __m128d di = _mm_div_pd(_mm_mul_pd(s.dm, _mm_set1_pd(100.0)), _mm_set1_pd(s.atr));
+  const double plusDI = _mm_cvtsd_f64(di);
+  const double minusDI = _mm_cvtsd_f64(_mm_unpackhi_pd(di, di));
+#else
   const double plusDI = s.pdm * 100.0 / s.atr;
   const double minusDI = s.mdm * 100.0 / s.atr;
+#endif
   const double sum = minusDI + plusDI;
   if (sum == 0) return;
   const double dx = std::fabs(plusDI - minusDI) * 100.0 / sum;
