@@ -1,0 +1,19 @@
+'use strict';
+// Worker-thread side of the screening pool: receives tasks, answers with
+// their results. Setup arrives once, as workerData.
+
+const { parentPort, workerData } = require('worker_threads');
+const { runTask } = require('./task');
+const { sampleCalendar } = require('./sample');
+
+const ctx = {
+  params: Int32Array.from(workerData.params),
+  raw: Boolean(workerData.raw),
+  parser: workerData.parser,
+  seed: workerData.sample ? workerData.sample.seed : 0,
+  calendar: workerData.sample ? sampleCalendar(workerData.sample) : null,
+};
+
+parentPort.on('message', (task) => {
+  parentPort.postMessage(runTask(task, ctx));
+});
