@@ -204,15 +204,23 @@ async function runScreen(argv, io) {
     if (bar) bar.clear();
   }
 
-  for (const s of result.skipped) io.stderr.write(`velmorant: skipped ${describeSkip(s)}\n`);
+  const warnSkipped = () => {
+    for (const s of result.skipped) io.stderr.write(`velmorant: skipped ${describeSkip(s)}\n`);
+    if (result.skipped.length > 0) {
+      const total = result.source.files + result.source.unreadablePaths;
+      io.stderr.write(`velmorant: ${result.skipped.length} of ${total} input file${total === 1 ? '' : 's'} skipped\n`);
+    }
+  };
   if (result.stats.symbols === 0) {
-    const why = result.source.kind === 'files' && result.source.files === 0
+    warnSkipped();
+    const why = result.source.kind === 'files' && result.source.files === 0 && result.source.unreadablePaths === 0
       ? `no *.csv or *.txt files found in ${positionals.join(', ')}`
       : 'no input file could be read';
     io.stderr.write(`velmorant: nothing to screen: ${why}\n`);
     return EXIT.NO_INPUT;
   }
   io.stdout.write(render(result, format, view));
+  warnSkipped();
   if (values.strict && result.skipped.length > 0) {
     io.stderr.write(`velmorant: ${result.skipped.length} input file(s) skipped; failing because of --strict\n`);
     return EXIT.STRICT;

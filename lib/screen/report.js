@@ -42,9 +42,9 @@ function describeSource(result) {
     const first = String(s.firstDate);
     const last = String(s.lastDate);
     const day = (k) => `${k.slice(0, 4)}-${k.slice(4, 6)}-${k.slice(6, 8)}`;
-    return `built-in sample universe (seed ${s.seed}, ${plural(s.symbols, 'symbol')}, ${day(first)} to ${day(last)})`;
+    return `the built-in sample universe (seed ${s.seed}, ${plural(s.symbols, 'symbol')}, ${day(first)} to ${day(last)})`;
   }
-  return `${plural(s.files, 'file')} from ${s.paths.join(', ')}`;
+  return `${plural(s.files, 'file')} in ${s.paths.join(', ')}`;
 }
 
 function summaryLine(result, shown) {
@@ -58,14 +58,13 @@ function summaryLine(result, shown) {
   ];
   let line = parts.join(', ');
   if (shown < result.rated.length) line += `; ${shown} shown`;
-  else if (shown === result.rated.length && shown > 0) line += '; all shown';
   return `${line}.`;
 }
 
 function renderTable(result, view) {
   const rows = selectRows(result, view);
   const out = [];
-  out.push(`Screen of the ${describeSource(result)}`);
+  out.push(`Screen of ${describeSource(result)}`);
   out.push('');
   if (rows.length > 0) {
     const header = ['Symbol', 'RS', 'Close', 'From high', 'RSI d', 'RSI w', 'RSI m', 'ADX', 'Avg value', 'Trend'];

@@ -47,7 +47,7 @@ async function screen(options = {}) {
     const { files, problems } = collectInputs(paths);
     skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
     tasks = files.map((file, id) => ({ id, kind: 'file', file }));
-    source = { kind: 'files', paths: paths.slice(), files: files.length };
+    source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
   } else {
     const sample = checkSampleOptions(options.sample);
     const names = sampleNames(sample.symbols, sample.seed);

@@ -1,0 +1,128 @@
+'use strict';
+// The daily-bar CSV reader over a table of small fixture files: every
+// layout it accepts, and every way a file can be refused.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const { readBarsFile, parseBars, collectInputs, symbolFromPath, InputError } = require('../../lib/screen/csv.js');
+
+const dir = path.join(__dirname, '..', 'fixtures', 'csv');
+const fixture = (name) => path.join(dir, name);
+
+const D2 = [20240102, 20240103];
+const D3 = [20240102, 20240103, 20240104];
+
+// name → expected symbols (name, dates, high, low, close, volume), or raw
+// options, or an error (line and reason pattern).
+const accepted = [
+  {
+    file: 'plain.csv',
+    symbols: [{ symbol: 'plain', dates: D3, high: [11, 12, 11.5], low: [9, 10, 10.5], close: [10, 11, 11.25], volume: [1000, 1100, 900] }],
+  },
+  {
+    // Adjusted/raw close scales high, low and close; volume stays.
+    file: 'adjusted.csv',
+    symbols: [{ symbol: 'adjusted', dates: D3, high: [5.5, 6, 6], low: [4.5, 5, 5], close: [5, 5.5, 5.5], volume: [1000, 1100, 2400] }],
+  },
+  {
+    file: 'adjusted.csv',
+    raw: true,
+    symbols: [{ symbol: 'adjusted', dates: D3, high: [11, 12, 6], low: [9, 10, 5], close: [10, 11, 5.5], volume: [1000, 1100, 2400] }],
+  },
+  { file: 'openint.txt', symbols: [{ symbol: 'openint', dates: D2, close: [10, 11] }] },
+  { file: 'openinterest.csv', symbols: [{ symbol: 'openinterest', dates: D2, close: [10, 11] }] },
+  // A ticker column names the symbol, whatever the file is called.
+  { file: 'abc.us.txt', symbols: [{ symbol: 'ABC.US', dates: D2, high: [11, 12], volume: [1000, 1100] }] },
+  {
+    file: 'bulk_two_tickers.txt',
+    symbols: [
+      { symbol: 'AAA', dates: D2, close: [10, 11] },
+      { symbol: 'BBB', dates: [20240102], close: [20] },
+    ],
+  },
+  { file: 'unsorted.csv', symbols: [{ symbol: 'unsorted', dates: D3, close: [10, 11, 11.25], volume: [1000, 1100, 900] }] },
+  { file: 'bom_crlf_spaces.csv', symbols: [{ symbol: 'bom_crlf_spaces', dates: D2, high: [11, 12], close: [10, 11] }] },
+  { file: 'quoted.csv', symbols: [{ symbol: 'quoted', dates: D2, close: [10, 11] }] },
+  { file: 'datetime.csv', symbols: [{ symbol: 'datetime', dates: D2, close: [10, 11] }] },
+];
+
+const refused = [
+  { file: 'duplicate.csv', line: 4, reason: /^duplicate date 2024-01-02 \(also on line 2\)$/ },
+  { file: 'bad_number.csv', line: 3, reason: /^non-numeric Close "n\/a"$/ },
+  { file: 'empty_volume.csv', line: 3, reason: /^non-numeric Volume an empty field$/ },
+  { file: 'bad_date.csv', line: 3, reason: /^bad date "2024-02-30"/ },
+  { file: 'us_date.csv', line: 3, reason: /^bad date "01\/03\/2024"/ },
+  { file: 'missing_column.csv', line: 1, reason: /^missing column Low$/ },
+  { file: 'short_row.csv', line: 3, reason: /^expected 6 fields, found 3$/ },
+  { file: 'empty.csv', line: 0, reason: /^empty file$/ },
+  { file: 'header_only.csv', line: 0, reason: /^no data rows/ },
+  { file: 'no_header.csv', line: 1, reason: /^no header row/ },
+  { file: 'intraday.txt', line: 2, reason: /^not a daily bar/ },
+  { file: 'unclosed_quote.csv', line: 3, reason: /^not readable as CSV/ },
+  { file: 'does_not_exist.csv', line: 0, reason: /^cannot read: no such file$/ },
+];
+
+for (const c of accepted) {
+  test(`reads ${c.file}${c.raw ? ' with raw prices' : ''}`, () => {
+    const { symbols, rows } = readBarsFile(fixture(c.file), { raw: c.raw });
+    assert.equal(symbols.length, c.symbols.length);
+    assert.equal(rows, c.symbols.reduce((n, s) => n + s.dates.length, 0));
+    c.symbols.forEach((want, i) => {
+      const got = symbols[i];
+      assert.equal(got.symbol, want.symbol);
+      assert.ok(got.dates instanceof Int32Array);
+      for (const key of ['high', 'low', 'close', 'volume']) assert.ok(got[key] instanceof Float64Array, key);
+      for (const key of ['dates', 'high', 'low', 'close', 'volume']) {
+        if (want[key] !== undefined) assert.deepEqual([...got[key]], want[key], `${want.symbol} ${key}`);
+      }
+    });
+  });
+}
+
+for (const c of refused) {
+  test(`refuses ${c.file}: ${c.reason.source}`, () => {
+    let caught;
+    try {
+      readBarsFile(fixture(c.file));
+    } catch (err) {
+      caught = err;
+    }
+    assert.ok(caught instanceof InputError, `expected an InputError, got ${caught}`);
+    assert.equal(caught.file, fixture(c.file));
+    assert.equal(caught.line, c.line);
+    assert.match(caught.reason, c.reason);
+    assert.ok(caught.message.startsWith(fixture(c.file)));
+  });
+}
+
+test('a duplicate date in a multi-ticker file names the ticker', () => {
+  const text = '<TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>\n'
+    + 'AAA,D,20240102,000000,1,1,1,1,1,0\nBBB,D,20240102,000000,1,1,1,1,1,0\nAAA,D,20240102,000000,1,1,1,1,1,0\n';
+  assert.throws(() => parseBars(text, { file: 'x.txt' }), { line: 4, reason: 'duplicate date 2024-01-02 for AAA (also on line 2)' });
+});
+
+test('the symbol is the file name without its last extension', () => {
+  assert.equal(symbolFromPath('/data/AAPL.csv'), 'AAPL');
+  assert.equal(symbolFromPath('aapl.us.txt'), 'aapl.us');
+  assert.equal(symbolFromPath('BRK-B'), 'BRK-B');
+  assert.equal(symbolFromPath('.hidden'), '.hidden');
+});
+
+test('folders are searched recursively for *.csv and *.txt, hidden entries skipped', () => {
+  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-csv-'));
+  try {
+    fs.mkdirSync(path.join(root, 'nyse', 'a'), { recursive: true });
+    fs.mkdirSync(path.join(root, '.cache'));
+    for (const f of ['B.csv', 'A.CSV', 'notes.md', 'nyse/a/c.us.txt', '.cache/D.csv', '.E.csv']) fs.writeFileSync(path.join(root, f), '');
+    const { files, problems } = collectInputs([root, path.join(root, 'missing.csv')]);
+    assert.deepEqual(files.map((f) => path.relative(root, f)), ['A.CSV', 'B.csv', path.join('nyse', 'a', 'c.us.txt')]);
+    assert.equal(problems.length, 1);
+    assert.match(problems[0].reason, /no such file/);
+  } finally {
+    fs.rmSync(root, { recursive: true, force: true });
+  }
+});
