@@ -160,3 +160,30 @@ test('dates with a negative month or day still give deterministic records', () =
   const w = first[SLOT.rsiWeekly];
   assert.ok(Number.isNaN(w) || (w >= 0 && w <= 100), `rsiWeekly ${w}`);
 });
+
+test('a single NaN among a high, a low and the previous close leaves the ADX a number', () => {
+  const n = 300;
+  const base = sliceSeries(LONG, 0, n);
+  const cases = [
+    // [name, NaN positions as [array, bar], ADX is NaN]
+    ['close', [['close', 150]], false],
+    ['high', [['high', 150]], false],
+    ['low', [['low', 150]], false],
+    ['high and the previous close', [['high', 151], ['close', 150]], true],
+    ['low and the previous close', [['low', 151], ['close', 150]], true],
+    ['high and low of one bar', [['high', 151], ['low', 151]], true],
+    ['high and close of one bar', [['high', 151], ['close', 151]], false],
+    ['every other close', range(0, 149).map((k) => ['close', 2 * k + 1]), false],
+    ['first high', [['high', 0]], true],
+    ['first low', [['low', 0]], true],
+    ['first close', [['close', 0]], false],
+  ];
+  for (const [name, positions, adxNaN] of cases) {
+    const s = cloneSeries(base);
+    for (const [array, bar] of positions) s[array][bar] = NaN;
+    const p = params({ lookbackBars: 0, adxPeriod: 14 });
+    const record = check(s, p, name);
+    assert.equal(record[SLOT.status], 0, name);
+    assert.equal(Number.isNaN(record[SLOT.adx]), adxNaN, `${name}: adx ${record[SLOT.adx]}`);
+  }
+});
