@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const { readBarsFile, parseBars, collectInputs, symbolFromPath, InputError } = require('../../lib/screen/csv.js');
+const { readBarsFile, parseBars, collectInputs, symbolFromPath, numberAt, InputError } = require('../../lib/screen/csv.js');
 
 const dir = path.join(__dirname, '..', 'fixtures', 'csv');
 const fixture = (name) => path.join(dir, name);
@@ -66,38 +66,69 @@ const refused = [
   { file: 'does_not_exist.csv', line: 0, reason: /^cannot read: no such file$/ },
 ];
 
-for (const c of accepted) {
-  test(`reads ${c.file}${c.raw ? ' with raw prices' : ''}`, () => {
-    const { symbols, rows } = readBarsFile(fixture(c.file), { raw: c.raw });
-    assert.equal(symbols.length, c.symbols.length);
-    assert.equal(rows, c.symbols.reduce((n, s) => n + s.dates.length, 0));
-    c.symbols.forEach((want, i) => {
-      const got = symbols[i];
-      assert.equal(got.symbol, want.symbol);
-      assert.ok(got.dates instanceof Int32Array);
-      for (const key of ['high', 'low', 'close', 'volume']) assert.ok(got[key] instanceof Float64Array, key);
-      for (const key of ['dates', 'high', 'low', 'close', 'volume']) {
-        if (want[key] !== undefined) assert.deepEqual([...got[key]], want[key], `${want.symbol} ${key}`);
-      }
+// Every case runs through both readers: the built-in scanner (used for
+// files without quotes) and csv-parse for everything.
+const PARSERS = ['auto', 'csv-parse'];
+
+for (const parser of PARSERS) {
+  for (const c of accepted) {
+    test(`reads ${c.file}${c.raw ? ' with raw prices' : ''} (${parser})`, () => {
+      const { symbols, rows } = readBarsFile(fixture(c.file), { raw: c.raw, parser });
+      assert.equal(symbols.length, c.symbols.length);
+      assert.equal(rows, c.symbols.reduce((n, s) => n + s.dates.length, 0));
+      c.symbols.forEach((want, i) => {
+        const got = symbols[i];
+        assert.equal(got.symbol, want.symbol);
+        assert.ok(got.dates instanceof Int32Array);
+        for (const key of ['high', 'low', 'close', 'volume']) assert.ok(got[key] instanceof Float64Array, key);
+        for (const key of ['dates', 'high', 'low', 'close', 'volume']) {
+          if (want[key] !== undefined) assert.deepEqual([...got[key]], want[key], `${want.symbol} ${key}`);
+        }
+      });
     });
-  });
+  }
+
+  for (const c of refused) {
+    test(`refuses ${c.file}: ${c.reason.source} (${parser})`, () => {
+      let caught;
+      try {
+        readBarsFile(fixture(c.file), { parser });
+      } catch (err) {
+        caught = err;
+      }
+      assert.ok(caught instanceof InputError, `expected an InputError, got ${caught}`);
+      assert.equal(caught.file, fixture(c.file));
+      assert.equal(caught.line, c.line);
+      assert.match(caught.reason, c.reason);
+      assert.ok(caught.message.startsWith(fixture(c.file)));
+    });
+  }
 }
 
-for (const c of refused) {
-  test(`refuses ${c.file}: ${c.reason.source}`, () => {
-    let caught;
-    try {
-      readBarsFile(fixture(c.file));
-    } catch (err) {
-      caught = err;
-    }
-    assert.ok(caught instanceof InputError, `expected an InputError, got ${caught}`);
-    assert.equal(caught.file, fixture(c.file));
-    assert.equal(caught.line, c.line);
-    assert.match(caught.reason, c.reason);
-    assert.ok(caught.message.startsWith(fixture(c.file)));
-  });
-}
+test('the scanner converts numbers exactly as Number() does', () => {
+  const samples = ['0', '-0', '+1', '12.5', '0.1', '.5', '5.', '123456789012345', '1234567890123456', '0.000001',
+    '3.14159265358979', '1e3', '2.5E-2', ' 7.25 ', '0x10', 'Infinity', 'NaN', 'abc', '1.2.3', '-', '.', '1,5'];
+  let seed = 7;
+  for (let i = 0; i < 2000; i++) {
+    seed = (seed * 1103515245 + 12345) % 2147483648;
+    const digits = String(seed).padStart(10, '0');
+    const cut = seed % 11;
+    samples.push(`${digits.slice(0, cut)}.${digits.slice(cut)}`, `${seed % 100000}.${seed % 97}`);
+  }
+  for (const s of samples) {
+    const want = s.trim() === '' || !Number.isFinite(Number(s)) ? NaN : Number(s);
+    assert.ok(Object.is(numberAt(`,${s},`, 1, s.length + 1), want), `${JSON.stringify(s)} → ${want}`);
+  }
+});
+
+test('the two readers agree on a generated file', () => {
+  const { sampleCalendar, sampleSeries, sampleCsv } = require('../../lib/screen/sample.js');
+  const text = sampleCsv(sampleSeries(5, 0, sampleCalendar({ bars: 400 })));
+  const a = parseBars(text, { file: 'G.csv' });
+  const b = parseBars(text, { file: 'G.csv', parser: 'csv-parse' });
+  assert.deepEqual(a, b);
+  assert.equal(a.rows, 400);
+});
 
 test('a duplicate date in a multi-ticker file names the ticker', () => {
   const text = '<TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>\n'
