@@ -106,10 +106,14 @@ function parseDateField(text) {
     m = digits(s, 4, 6);
     d = digits(s, 6, 8);
   }
-  if (!(y >= 1 && m >= 1 && m <= 12 && d >= 1)) return NaN;
+  return validDay(y, m, d) ? y * 10000 + m * 100 + d : NaN;
+}
+
+function validDay(y, m, d) {
+  if (!(y >= 1 && m >= 1 && m <= 12 && d >= 1)) return false;
   const leap = (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0;
   const last = m === 2 ? (leap ? 29 : 28) : (m === 4 || m === 6 || m === 9 || m === 11 ? 30 : 31);
-  return d <= last ? y * 10000 + m * 100 + d : NaN;
+  return d <= last;
 }
 
 function digits(s, from, to) {
@@ -358,9 +362,24 @@ function numberAt(text, from, to) {
   return Number.isFinite(v) ? v : NaN;
 }
 
-// The YYYYMMDD key of the date in text[from, to), or NaN.
+// The YYYYMMDD key of the date in text[from, to), or NaN. The two plain
+// forms are decoded in place; anything longer goes through parseDateField.
 function dateAt(text, from, to) {
-  return parseDateField(text.slice(from, to));
+  let y;
+  let m;
+  let d;
+  if (to - from === 10 && text.charCodeAt(from + 4) === 45 && text.charCodeAt(from + 7) === 45) {
+    y = digits(text, from, from + 4);
+    m = digits(text, from + 5, from + 7);
+    d = digits(text, from + 8, from + 10);
+  } else if (to - from === 8) {
+    y = digits(text, from, from + 4);
+    m = digits(text, from + 4, from + 6);
+    d = digits(text, from + 6, from + 8);
+  } else {
+    return parseDateField(text.slice(from, to));
+  }
+  return validDay(y, m, d) ? y * 10000 + m * 100 + d : NaN;
 }
 
 // Fast reader for text without quotes, the usual case for bar files:

@@ -105,15 +105,16 @@ function roundPrice(p) {
   return p >= 1 ? Math.round(p * 100) / 100 : Math.round(p * 10000) / 10000;
 }
 
-// Bars of symbol `index`: { open, high, low, close, volume } over `dates`
-// (only the last part of it for a recent listing: the arrays are then
-// shorter, and `dates` is returned sliced to match).
-function sampleSeries(seed, index, calendar) {
+// Bars of symbol `index`: { dates, open, high, low, close, volume } over
+// the calendar (only its last part for a recent listing: `dates` is then a
+// shorter view of it). With `complete`, every symbol covers the whole
+// calendar and has no bad print.
+function sampleSeries(seed, index, calendar, { complete = false } = {}) {
   const rng = new Stream(seed, index);
   let dates = calendar;
   // About one symbol in 25 is a recent listing, one in 80 has a bad print.
-  const listing = rng.next() < 0.04;
-  const badPrint = !listing && rng.next() < 0.0125;
+  const listing = rng.next() < 0.04 && !complete;
+  const badPrint = !listing && rng.next() < 0.0125 && !complete;
   if (listing && calendar.length > 60) {
     const keep = Math.max(20, Math.floor(rng.between(40, 250)));
     dates = calendar.subarray(Math.max(0, calendar.length - keep));
