@@ -140,7 +140,7 @@ function sampleSettings(values) {
 
 // A one-line bar on stderr, redrawn at most ten times a second. Only ever
 // created when stderr is a terminal.
-function progressBar(stream) {
+function progressBar(stream, unit) {
   let last = 0;
   let drawn = false;
   return {
@@ -150,7 +150,7 @@ function progressBar(stream) {
       last = t;
       const width = 30;
       const filled = Math.round((width * done) / total);
-      stream.write(`\r[${'#'.repeat(filled)}${'.'.repeat(width - filled)}] ${done}/${total} files`);
+      stream.write(`\r[${'#'.repeat(filled)}${'.'.repeat(width - filled)}] ${done}/${total} ${unit}`);
       drawn = true;
     },
     clear() {
@@ -191,7 +191,7 @@ async function runScreen(argv, io) {
   const onProgress = (done, total) => {
     if (bar === null) {
       if (values['no-progress'] || !io.stderr.isTTY || total < PROGRESS_MIN_TASKS) return;
-      bar = progressBar(io.stderr);
+      bar = progressBar(io.stderr, positionals.length > 0 ? 'files' : 'symbols');
     }
     bar.update(done, total);
   };

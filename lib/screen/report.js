@@ -39,10 +39,7 @@ function plural(n, word, many = `${word}s`) {
 function describeSource(result) {
   const s = result.source;
   if (s.kind === 'sample') {
-    const first = String(s.firstDate);
-    const last = String(s.lastDate);
-    const day = (k) => `${k.slice(0, 4)}-${k.slice(4, 6)}-${k.slice(6, 8)}`;
-    return `the built-in sample universe (seed ${s.seed}, ${plural(s.symbols, 'symbol')}, ${day(first)} to ${day(last)})`;
+    return `the built-in sample universe (seed ${s.seed}, ${plural(s.symbols, 'symbol')}, ${s.firstDate} to ${s.lastDate})`;
   }
   return `${plural(s.files, 'file')} in ${s.paths.join(', ')}`;
 }

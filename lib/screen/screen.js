@@ -56,7 +56,7 @@ async function screen(options = {}) {
     const calendar = sampleCalendar(sample);
     source = {
       kind: 'sample', symbols: sample.symbols, years: sample.years, seed: sample.seed,
-      firstDate: calendar[0], lastDate: calendar[calendar.length - 1],
+      firstDate: formatDateKey(calendar[0]), lastDate: formatDateKey(calendar[calendar.length - 1]),
     };
   }
 
