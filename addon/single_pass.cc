@@ -6,18 +6,37 @@
 // loop lets the independent chains overlap, so the longest one sets the pace.
 // Every chain is driven by the same step functions as the whole-series
 // kernels, in the same element order, so the values are bit-identical.
+//
+// The loop runs in segments so that no bar tests what its segment already
+// knows: whether the RSI is still seeding or smoothing, and whether the bar
+// can lie in one of the two trailing windows.
 #include "addon/evaluate_record.h"
 #include "addon/symbol_record.h"
 #include "calendar/period_closes.h"
 #include "indicators/indicators.h"
+
+// On x86-64 the pass is compiled twice, for the baseline instruction set and
+// for AVX2, and the loader picks the variant the processor supports. The
+// AVX2 variant does the same operations in the same order (no fused
+// multiply-add is ever formed), only with shorter instruction sequences.
+#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__)) && \
+    !defined(VELMORANT_NO_CPU_DISPATCH) && !defined(__SANITIZE_ADDRESS__)
+#define VELMORANT_CPU_VARIANTS __attribute__((target_clones("avx2", "default")))
+#else
+#define VELMORANT_CPU_VARIANTS
+#endif
 
 namespace velmorant {
 
 namespace {
 
 struct PassState {
+#ifdef VELMORANT_DOUBLE_PAIR
+  EmaStateOf<DoublePair> emaAB;  // emaA and emaB in the two lanes
+#else
   EmaState emaA;
   EmaState emaB;
+#endif
   EmaState emaC;
   RsiState rsi;
   AdxState adx;
@@ -27,6 +46,7 @@ struct PassState {
 };
 
 struct PassInputs {
+  const std::int32_t* dates;
   const double* high;
   const double* low;
   const double* close;
@@ -35,9 +55,9 @@ struct PassInputs {
   std::int32_t highStart;    // first bar of the highest-high window (n when empty)
 };
 
-// The window statistics for bar i: branch-free selects, so that the window
-// edges cost no mispredicted branch. Outside the traded-value window the sum
-// adds +0.0 to +0.0, which leaves it exactly as if the bar were skipped.
+// The window statistics for bar i, with selects rather than branches at the
+// window edges. Before the traded-value window the sum adds +0.0 to +0.0,
+// which leaves it exactly as if the bar were skipped.
 inline void windowStep(PassState& s, const PassInputs& in, std::int32_t i) {
   const bool inVolume = i >= in.volumeStart;
   const double traded = in.close[i] * in.volume[i];
@@ -50,32 +70,57 @@ inline void windowStep(PassState& s, const PassInputs& in, std::int32_t i) {
 
 enum class RsiPhase { none, seeding, smoothing };
 
-// Bars [from, to) with 1 <= from: every chain advances by one bar.
-template <RsiPhase phase>
-inline bool runBars(PassState& state, const PassInputs& in, PeriodCloseBuilder& periods, const std::int32_t* dates,
-                    std::int32_t from, std::int32_t to) {
-  // A local copy whose address never escapes stays in registers; through the
-  // reference every chain would pass through memory on every bar.
+// Bars [from, to), from >= 1: every chain advances by one bar. `windows`
+// tells whether any bar of the segment can lie in a trailing window.
+template <RsiPhase phase, bool windows>
+VELMORANT_CPU_VARIANTS [[gnu::noinline]] bool runSegment(PassState& state, PeriodCloseBuilder& periodState, const PassInputs& in, std::int32_t from,
+                std::int32_t to) {
+  // Local copies whose addresses never escape stay in registers; through the
+  // references every chain would pass through memory on every bar.
   PassState s = state;
+  PeriodCloseBuilder periods = periodState;
+  const std::int32_t* dates = in.dates;
   const double* close = in.close;
+  const double* high = in.high;
+  const double* low = in.low;
   bool ok = true;
   for (std::int32_t i = from; i < to; ++i) {
     const double c = close[i];
+    const double prevClose = close[i - 1];
+#ifdef VELMORANT_DOUBLE_PAIR
+    emaStep(s.emaAB, DoublePair{c, c});
+#else
     emaStep(s.emaA, c);
     emaStep(s.emaB, c);
+#endif
     emaStep(s.emaC, c);
-    if constexpr (phase == RsiPhase::seeding) rsiSeedStep(s.rsi, c - close[i - 1]);
-    if constexpr (phase == RsiPhase::smoothing) rsiSmoothStep(s.rsi, c - close[i - 1]);
-    adxMoveStep(s.adx, in.high[i], in.low[i], in.high[i - 1], in.low[i - 1], close[i - 1]);
+    if constexpr (phase == RsiPhase::seeding) rsiSeedStep(s.rsi, c - prevClose);
+    if constexpr (phase == RsiPhase::smoothing) rsiSmoothStep(s.rsi, c - prevClose);
+    adxMoveStep(s.adx, high[i], low[i], high[i - 1], low[i - 1], prevClose);
     adxIndexStep(s.adx);
-    windowStep(s, in, i);
+    if constexpr (windows) windowStep(s, in, i);
     if (!periods.add(dates[i], c)) {
       ok = false;
       break;
     }
   }
   state = s;
+  periodState = periods;
   return ok;
+}
+
+template <bool windows>
+[[gnu::always_inline]] inline bool runPhase(RsiPhase phase, PassState& s, PeriodCloseBuilder& periods, const PassInputs& in, std::int32_t from,
+              std::int32_t to) {
+  switch (phase) {
+    case RsiPhase::seeding:
+      return runSegment<RsiPhase::seeding, windows>(s, periods, in, from, to);
+    case RsiPhase::smoothing:
+      return runSegment<RsiPhase::smoothing, windows>(s, periods, in, from, to);
+    case RsiPhase::none:
+      break;
+  }
+  return runSegment<RsiPhase::none, windows>(s, periods, in, from, to);
 }
 
 inline std::int32_t windowStart(std::int32_t window, std::int32_t n) {
@@ -96,11 +141,17 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
   const std::int32_t volumeWindow = params[PARAM_VOLUME_WINDOW];
   const std::int32_t highWindow = params[PARAM_HIGH_WINDOW];
   const std::int32_t rsiPeriod = params[PARAM_RSI_PERIOD];
-  const PassInputs in{bars.high, bars.low, close, bars.volume, windowStart(volumeWindow, n), windowStart(highWindow, n)};
+  const PassInputs in{bars.dates, bars.high, bars.low, close, bars.volume,
+                      windowStart(volumeWindow, n), windowStart(highWindow, n)};
   const std::int32_t highWidth = highWindow < n ? highWindow : n;
 
-  PassState s{emaStart(close[0], params[PARAM_EMA_PERIOD_A]),
+  PassState s{
+#ifdef VELMORANT_DOUBLE_PAIR
+              emaPairStart(close[0], params[PARAM_EMA_PERIOD_A], params[PARAM_EMA_PERIOD_B]),
+#else
+              emaStart(close[0], params[PARAM_EMA_PERIOD_A]),
               emaStart(close[0], params[PARAM_EMA_PERIOD_B]),
+#endif
               emaStart(close[0], params[PARAM_EMA_PERIOD_C]),
               rsiStart(rsiPeriod),
               adxStart(params[PARAM_ADX_PERIOD], bars.high[0], bars.low[0]),
@@ -114,21 +165,39 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
   MonthlyCloses monthly;
   if (!weekly.reserve(weeklyReserve(n)) || !monthly.reserve(monthlyReserve(n))) return EvaluateStatus::outOfMemory;
   PeriodCloseBuilder periods(weekly, monthly);
-  if (!periods.add(bars.dates[0], close[0])) return EvaluateStatus::outOfMemory;
+  bool ok = periods.add(bars.dates[0], close[0]);
 
-  bool ok;
+  // Segment edges: where the RSI stops seeding and where the windows begin.
   const bool rsiDefined = rsiPeriod >= 1 && rsiPeriod < n;
-  if (rsiDefined) {
-    ok = runBars<RsiPhase::seeding>(s, in, periods, bars.dates, 1, rsiPeriod + 1);
-    rsiSeedFinish(s.rsi);
-    ok = ok && runBars<RsiPhase::smoothing>(s, in, periods, bars.dates, rsiPeriod + 1, n);
-  } else {
-    ok = runBars<RsiPhase::none>(s, in, periods, bars.dates, 1, n);
+  const std::int32_t smoothFrom = rsiDefined ? rsiPeriod + 1 : n;
+  const std::int32_t windowFrom = in.volumeStart < in.highStart ? in.volumeStart : in.highStart;
+  std::int32_t edges[4] = {1, smoothFrom, windowFrom < 1 ? 1 : windowFrom, n};
+  if (edges[1] > edges[2]) {
+    const std::int32_t t = edges[1];
+    edges[1] = edges[2];
+    edges[2] = t;
   }
+  for (int k = 0; k < 3 && ok; ++k) {
+    const std::int32_t from = edges[k];
+    const std::int32_t to = edges[k + 1];
+    if (from >= to) continue;
+    if (rsiDefined && from == smoothFrom) rsiSeedFinish(s.rsi);
+    const RsiPhase phase = !rsiDefined ? RsiPhase::none : from < smoothFrom ? RsiPhase::seeding : RsiPhase::smoothing;
+    ok = from >= windowFrom ? runPhase<true>(phase, s, periods, in, from, to)
+                            : runPhase<false>(phase, s, periods, in, from, to);
+  }
+  // The seeding ends exactly at the last bar: no smoothing segment follows.
+  if (ok && rsiDefined && smoothFrom == n) rsiSeedFinish(s.rsi);
+  periods.finish();
   if (!ok) return EvaluateStatus::outOfMemory;
 
+#ifdef VELMORANT_DOUBLE_PAIR
+  record[SLOT_EMA_A] = s.emaAB.value[0];
+  record[SLOT_EMA_B] = s.emaAB.value[1];
+#else
   record[SLOT_EMA_A] = s.emaA.value;
   record[SLOT_EMA_B] = s.emaB.value;
+#endif
   record[SLOT_EMA_C] = s.emaC.value;
   const std::int32_t volumeWidth = volumeWindow < n ? volumeWindow : n;
   record[SLOT_AVG_DOLLAR_VOLUME] = (s.volumeSum / static_cast<double>(volumeWidth)) / DOLLAR_VOLUME_SCALE;

@@ -69,10 +69,10 @@ bool periodCloses(const std::int32_t* dates, const double* close, std::int32_t n
   if (n <= 0) return true;
   if (!weekly.reserve(weeklyReserve(n)) || !monthly.reserve(monthlyReserve(n))) return false;
   PeriodCloseBuilder builder(weekly, monthly);
-  for (std::int32_t l = 0; l < n; ++l) {
-    if (!builder.add(dates[l], close[l])) return false;
-  }
-  return true;
+  bool ok = true;
+  for (std::int32_t l = 0; l < n && ok; ++l) ok = builder.add(dates[l], close[l]);
+  builder.finish();
+  return ok;
 }
 
 }  // namespace velmorant

@@ -65,14 +65,52 @@ class CloseSeries {
   bool reserve(std::size_t wanted) { return wanted <= capacity_ || moveTo(wanted); }
 
   // Writes `value` either over the last element (same period) or as a new
-  // element; the write itself is branch-free.
+  // element.
   bool put(double value, bool samePeriod) {
-    if (size_ == capacity_ && !moveTo(capacity_ * 2)) return false;
-    const std::size_t at = size_ - (samePeriod ? 1 : 0);
-    data_[at] = value;
-    size_ = at + 1;
-    return true;
+    Writer w(*this);
+    const bool ok = w.put(value, samePeriod);
+    w.finish();
+    return ok;
   }
+
+  // Keeps the write position in a local pointer (a register) while a loop
+  // writes, so that no bar waits on a store of the size; only growth goes
+  // through the series. finish() stores the size back.
+  class Writer {
+   public:
+    explicit Writer(CloseSeries& series)
+        : series_(&series),
+          end_(series.data_ + series.size_),
+          limit_(series.data_ + series.capacity_) {}
+
+    // Over the last element when samePeriod, else appended; the write itself
+    // is branch-free, and growth (a predictable branch) keeps one free slot.
+    bool put(double value, bool samePeriod) {
+      if (end_ == limit_ && !grow()) return false;
+      double* at = end_ - (samePeriod ? 1 : 0);
+      *at = value;
+      end_ = at + 1;
+      return true;
+    }
+
+    // Only after a put: replaces the last element.
+    void overwriteLast(double value) { end_[-1] = value; }
+
+    void finish() { series_->size_ = static_cast<std::size_t>(end_ - series_->data_); }
+
+   private:
+    bool grow() {
+      finish();
+      if (!series_->moveTo(series_->capacity_ * 2)) return false;
+      end_ = series_->data_ + series_->size_;
+      limit_ = series_->data_ + series_->capacity_;
+      return true;
+    }
+
+    CloseSeries* series_;
+    double* end_;
+    double* limit_;
+  };
 
  private:
   bool moveTo(std::size_t newCapacity);
@@ -88,69 +126,92 @@ class CloseSeries {
 using WeeklyCloses = CloseSeries<1024>;
 using MonthlyCloses = CloseSeries<512>;
 
-// Running boundary tracking for one kind of period.
-struct PeriodTracker {
-  std::int64_t lastKey = NO_PERIOD_KEY;
-  // True when `key` continues the period of the previous bar.
-  bool same(std::int64_t key) {
-    const bool s = key == lastKey;
-    lastKey = key;
-    return s;
-  }
-};
-
-// Week and month keys of successive dates. The day number is recomputed only
-// when the year-month part changes: within one month it moves by exactly the
-// difference of the day parts (modulo 2^64, which also holds for values that
-// are not calendar dates), so most bars cost no calendar arithmetic.
-class PeriodKeys {
- public:
-  struct Keys {
-    std::int64_t week;
-    std::int64_t month;
-  };
-
-  Keys of(std::int32_t date) {
-    const std::int32_t yearMonth = date / 100;
-    if (yearMonth != cachedYearMonth_) {
-      const std::int32_t year = date / 10000;
-      const std::int32_t month = yearMonth - year * 100;
-      cachedYearMonth_ = yearMonth;
-      dayZero_ = static_cast<std::uint64_t>(daysFromCivil(year, month, 0));
-      monthKey_ = static_cast<std::int64_t>(year) * 12 + month;
-    }
-    const std::int32_t day = date - yearMonth * 100;
-    const auto days = static_cast<std::int64_t>(dayZero_ + static_cast<std::uint64_t>(static_cast<std::int64_t>(day)));
-    return Keys{weekKeyFromDays(days), monthKey_};
-  }
-
- private:
-  // date / 100 never yields INT32_MIN, so the first date always misses.
-  std::int32_t cachedYearMonth_ = std::numeric_limits<std::int32_t>::min();
-  std::uint64_t dayZero_ = 0;  // day number of day 0 of the cached month
-  std::int64_t monthKey_ = 0;
-};
-
 // Builds the weekly and monthly close series one bar at a time: a bar whose
 // key equals the previous bar's overwrites the last element, any other
 // appends. Keys are compared with the previous bar's only, so a key that
 // comes back after a different one opens a new element.
+//
+// Most bars fall in the same calendar month as the bar before. The builder
+// keeps the range of date values with the previous bar's year-month part;
+// within it the month key cannot change and the day number moves by exactly
+// the difference of the day parts, so the week key is a base plus a small
+// quotient by 7, and the bar costs no calendar arithmetic and no branch that
+// depends on the weekday. Only a bar outside the range recomputes the keys.
 class PeriodCloseBuilder {
  public:
   PeriodCloseBuilder(WeeklyCloses& weekly, MonthlyCloses& monthly) : weekly_(weekly), monthly_(monthly) {}
 
   // Returns false if memory for the series could not be obtained.
   bool add(std::int32_t date, double close) {
-    const PeriodKeys::Keys k = keys_.of(date);
-    return weekly_.put(close, week_.same(k.week)) && monthly_.put(close, month_.same(k.month));
+    const auto offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(date)) - monthLow_;
+    if (offset > monthSpan_) return addInNewMonth(date, close);
+    // Same year-month part as the previous bar, so the same month and the
+    // same week base: the week is the same exactly when the quotient is.
+    const std::uint32_t quotient = weekQuotient(date);
+    const bool sameWeek = quotient == lastQuotient_;
+    lastQuotient_ = quotient;
+    monthly_.overwriteLast(close);
+    return weekly_.put(close, sameWeek);
+  }
+
+  // Stores the series' sizes; call once after the last add, on every path.
+  void finish() {
+    weekly_.finish();
+    monthly_.finish();
   }
 
  private:
-  WeeklyCloses& weekly_;
-  MonthlyCloses& monthly_;
-  PeriodKeys keys_;
-  PeriodTracker week_;
-  PeriodTracker month_;
+  // The week key of a date in the current range is floor((D - 2) / 7) for
+  // its day number D, written as weekBase + floor((date - quotientOrigin) / 7)
+  // with date - quotientOrigin in [0, 204], where the multiply-shift is an
+  // exact division by 7.
+  std::uint32_t weekQuotient(std::int32_t date) const {
+    return ((static_cast<std::uint32_t>(date) - quotientOrigin_) * 9363u) >> 16;
+  }
+
+  bool addInNewMonth(std::int32_t date, double close) {
+    // The previous bar's week, before the base moves; none before the first.
+    const std::int64_t lastWeek = lastMonth_ == NO_PERIOD_KEY ? NO_PERIOD_KEY : weekBase_ + lastQuotient_;
+    const std::int32_t yearMonth = date / 100;
+    const std::int32_t year = date / 10000;
+    const std::int32_t month = yearMonth - year * 100;
+    // Day parts that keep this year-month part: 0..99 for positive dates,
+    // -99..0 for negative ones, both for the dates -99..99.
+    const std::int32_t dayMin = yearMonth > 0 ? 0 : -99;
+    const std::int32_t dayMax = yearMonth < 0 ? 0 : 99;
+    const std::int64_t lowDate = static_cast<std::int64_t>(yearMonth) * 100 + dayMin;
+    monthLow_ = static_cast<std::uint64_t>(lowDate);
+    monthSpan_ = static_cast<std::uint64_t>(dayMax - dayMin);
+    // Day number of the lowest date in the range, less the week offset 2,
+    // as 7 * weekBase + bias with bias in [0, 6].
+    const std::int64_t lowest = daysFromCivil(year, month, dayMin) - 2;
+    weekBase_ = weekKeyFromDays(lowest + 2);  // floor(lowest / 7)
+    const auto bias = static_cast<std::uint32_t>(lowest - weekBase_ * 7);
+    quotientOrigin_ = static_cast<std::uint32_t>(lowDate) - bias;  // modulo 2^32
+
+    const std::uint32_t quotient = weekQuotient(date);
+    const std::int64_t week = weekBase_ + quotient;
+    const std::int64_t monthKey = static_cast<std::int64_t>(year) * 12 + month;
+    const bool sameWeek = week == lastWeek;
+    const bool sameMonth = monthKey == lastMonth_;
+    lastMonth_ = monthKey;
+    lastQuotient_ = quotient;
+    return weekly_.put(close, sameWeek) && monthly_.put(close, sameMonth);
+  }
+
+  WeeklyCloses::Writer weekly_;
+  MonthlyCloses::Writer monthly_;
+  // Dates whose offset from monthLow is at most monthSpan share the previous
+  // bar's year-month part. At first no date does: the offset of any 32-bit
+  // date from 2^63 exceeds the span.
+  std::uint64_t monthLow_ = std::uint64_t{1} << 63;
+  std::uint64_t monthSpan_ = 0;
+  std::uint32_t quotientOrigin_ = 0;
+  std::uint32_t lastQuotient_ = 0;
+  // The previous bar's week key is weekBase + lastQuotient.
+  std::int64_t weekBase_ = 0;
+  // The previous bar's month key; no date gives NO_PERIOD_KEY.
+  std::int64_t lastMonth_ = NO_PERIOD_KEY;
 };
 
 // Appends one close per week and per month of dates[0..n), each the close of

@@ -27,18 +27,42 @@ inline constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 // Exponential moving average, seeded with the first value.
 //   alpha = 2 / (period + 1), beta = 1 - alpha, e = alpha * x + beta * e.
 
-struct EmaState {
-  double alpha;
-  double beta;
-  double value;
+//
+// The state is written for any value type with lane-wise * and +: plain
+// doubles, or a pair of doubles so that two averages of the same series
+// advance with one vector multiply-multiply-add.
+
+template <typename T>
+struct EmaStateOf {
+  T alpha;
+  T beta;
+  T value;
 };
+using EmaState = EmaStateOf<double>;
 
 inline EmaState emaStart(double first, std::int32_t period) {
   const double alpha = 2.0 / (static_cast<double>(period) + 1.0);
   return EmaState{alpha, 1.0 - alpha, first};
 }
 
-inline void emaStep(EmaState& s, double x) { s.value = s.alpha * x + s.beta * s.value; }
+template <typename T>
+inline void emaStep(EmaStateOf<T>& s, T x) {
+  s.value = s.alpha * x + s.beta * s.value;
+}
+
+#if defined(__GNUC__) || defined(__clang__)
+#define VELMORANT_DOUBLE_PAIR 1
+// Two doubles operated on lane by lane, each lane rounded as a scalar.
+typedef double DoublePair __attribute__((vector_size(16)));
+
+// Two averages of one series: lane 0 with `first`'s period, lane 1 with the
+// second one.
+inline EmaStateOf<DoublePair> emaPairStart(double first, std::int32_t periodA, std::int32_t periodB) {
+  const EmaState a = emaStart(first, periodA);
+  const EmaState b = emaStart(first, periodB);
+  return EmaStateOf<DoublePair>{DoublePair{a.alpha, b.alpha}, DoublePair{a.beta, b.beta}, DoublePair{first, first}};
+}
+#endif
 
 // Last EMA value of values[0..count); NaN when count <= 0. The period is used
 // as given (0 and negative periods run through the same arithmetic).
@@ -162,18 +186,16 @@ inline AdxState adxStart(std::int32_t period, double high0, double low0) {
   return s;
 }
 
-// Larger of two doubles where a single NaN operand is dropped (both NaN give
-// NaN). maxsd returns its second operand when either is NaN.
-inline double maxDroppingNaN(double a, double b) {
-#ifdef VELMORANT_SSE2
-  const __m128d va = _mm_set_sd(a);
-  const __m128d vb = _mm_set_sd(b);
-  const __m128d bIsNaN = _mm_cmpunord_sd(vb, vb);
-  const __m128d m = _mm_max_sd(va, vb);
-  return _mm_cvtsd_f64(_mm_or_pd(_mm_and_pd(bIsNaN, va), _mm_andnot_pd(bIsNaN, m)));
-#else
-  return std::fmax(a, b);
-#endif
+// Larger of three doubles where NaN operands are dropped: the result is NaN
+// only when all three are, which is fmax(a, fmax(b, c)). Without NaN a plain
+// comparison does (it may differ from fmax only in the sign of a zero, which
+// no later step can observe); NaN operands take the exact path. The sum is
+// NaN whenever an operand is, so one test covers all three.
+inline double maxOfThreeDroppingNaN(double a, double b, double c) {
+  if (std::isnan(a + b + c)) [[unlikely]]
+    return std::fmax(a, std::fmax(b, c));
+  const double bc = b > c ? b : c;
+  return a > bc ? a : bc;
 }
 
 // Folds bar l >= 1 into the smoothed true range and directional movements:
@@ -184,7 +206,7 @@ inline void adxMoveStep(AdxState& s, double high, double low, double prevHigh, d
                         double prevClose) {
   const double up = high - prevHigh;
   const double down = prevLow - low;
-  const double tr = maxDroppingNaN(high - low, maxDroppingNaN(std::fabs(high - prevClose), std::fabs(low - prevClose)));
+  const double tr = maxOfThreeDroppingNaN(high - low, std::fabs(high - prevClose), std::fabs(low - prevClose));
   s.atr = s.atr * s.beta + tr * s.alpha;
 #ifdef VELMORANT_SSE2
   const __m128d moves = _mm_set_pd(down, up);
