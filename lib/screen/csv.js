@@ -12,10 +12,21 @@
 // are scaled by adjusted/raw close unless `raw` is set. Without a ticker
 // column the symbol is the file name less its extension; with one, each
 // ticker in the file is a symbol of its own.
+//
+// Files without any double quote, which is nearly every bar file, are
+// scanned directly (several times faster than a general CSV parser, see
+// bench/screen.js); files with quotes go through csv-parse. Both give the
+// same bars and the same errors.
 
 const fs = require('fs');
 const path = require('path');
-const { parse } = require('csv-parse/sync');
+
+// csv-parse is loaded on first use: most bar files never need it.
+let csvParse = null;
+function parse(text, options) {
+  if (csvParse === null) csvParse = require('csv-parse/sync').parse;
+  return csvParse(text, options);
+}
 
 class InputError extends Error {
   constructor(file, line, reason) {

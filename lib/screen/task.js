@@ -4,9 +4,8 @@
 // everything it returns is plain data that crosses threads cheaply.
 
 const { computeSymbol } = require('../native');
-const { readBarsFile, InputError } = require('./csv');
+const { readBarsFile, formatDateKey, InputError } = require('./csv');
 const { sampleSeries } = require('./sample');
-const { formatDateKey } = require('./csv');
 
 const STATUS_BAD_PRICE = 2;
 
