@@ -284,7 +284,8 @@ async function main(argv, io = { stdout: process.stdout, stderr: process.stderr 
       io.stderr.write(`velmorant: ${err.message}\n`);
       return EXIT.USAGE;
     }
-    io.stderr.write(`velmorant: ${err && err.message ? err.message : err}\n`);
+    const message = String(err && err.message ? err.message : err).replace(/^velmorant: /, '');
+    io.stderr.write(`velmorant: ${message}\n`);
     return EXIT.FAILURE;
   }
   return EXIT.FAILURE;

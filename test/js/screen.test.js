@@ -16,9 +16,13 @@ const root = path.resolve(__dirname, '..', '..');
 const bin = path.join(root, 'bin', 'velmorant');
 const fixtures = path.join(root, 'test', 'fixtures', 'csv');
 
-function velmorant(...args) {
-  const r = spawnSync(process.execPath, [bin, ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'] });
+function velmorantWith(env, args) {
+  const r = spawnSync(process.execPath, [bin, ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], env: { ...process.env, ...env } });
   return { code: r.status, stdout: r.stdout, stderr: r.stderr };
+}
+
+function velmorant(...args) {
+  return velmorantWith({}, args);
 }
 
 // Reads a file in the sample's own layout with nothing but string splits.
@@ -199,7 +203,7 @@ test('the default screen covers a few hundred symbols with a spread of ratings a
   assert.ok(doc.notRated.some((u) => u.status === 'BAD_PRICE'));
 });
 
-test('exit codes: usage errors are 2, nothing to screen is 3', () => {
+test('exit codes: usage errors are 2, nothing to screen is 3, a failure of the computation is 4', () => {
   for (const args of [[], ['frobnicate'], ['screen', '--format', 'xml'], ['screen', '--params', 'nope=1'],
     ['screen', '--params', 'rsiPeriod=x'], ['screen', '--top', '-1'], ['screen', '--bogus'],
     ['screen', universe, '--seed', '4'], ['sample'], ['sample', work, '--symbols', '0']]) {
@@ -214,6 +218,10 @@ test('exit codes: usage errors are 2, nothing to screen is 3', () => {
   assert.equal(none.code, 3);
   assert.match(none.stderr, /nothing to screen/);
   assert.equal(velmorant('screen', path.join(work, 'missing')).code, 3);
+  const broken = velmorantWith({ VELMORANT_BUILD: 'NoSuchBuild' }, ['screen', '--symbols', '3']);
+  assert.equal(broken.code, 4);
+  assert.match(broken.stderr, /^velmorant: the native module was not found/);
+  assert.equal(broken.stdout, '');
   const help = velmorant('--help');
   assert.equal(help.code, 0);
   assert.match(help.stdout, /Exit status/);
