@@ -205,8 +205,10 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
   record[SLOT_HIGH_MAX_INDEX] = static_cast<double>(s.highIndex);
   record[SLOT_RSI_DAILY] = rsiDefined ? rsiFinish(s.rsi) : kNaN;
   record[SLOT_ADX] = s.adx.adx;
-  record[SLOT_RSI_WEEKLY] = rsiWilder(weekly.data(), static_cast<std::int32_t>(weekly.size()), rsiPeriod);
-  record[SLOT_RSI_MONTHLY] = rsiWilder(monthly.data(), static_cast<std::int32_t>(monthly.size()), rsiPeriod);
+  const RsiPair periodRsi = rsiWilderTwo(weekly.data(), static_cast<std::int32_t>(weekly.size()), monthly.data(),
+                                         static_cast<std::int32_t>(monthly.size()), rsiPeriod);
+  record[SLOT_RSI_WEEKLY] = periodRsi.a;
+  record[SLOT_RSI_MONTHLY] = periodRsi.b;
   return EvaluateStatus::done;
 }
 

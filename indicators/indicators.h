@@ -151,6 +151,16 @@ inline double rsiFinish(const RsiState& s) {
 // element is read then).
 double rsiWilder(const double* values, std::int32_t count, std::int32_t period);
 
+struct RsiPair {
+  double a;
+  double b;
+};
+
+// rsiWilder of two series with the same period. Their chains are
+// independent, so one loop over both lets them overlap.
+RsiPair rsiWilderTwo(const double* a, std::int32_t countA, const double* b, std::int32_t countB,
+                     std::int32_t period);
+
 // ---------------------------------------------------------------------------
 // Average directional index, every quantity smoothed with weight 1/period
 // from the first bar on.
