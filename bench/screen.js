@@ -2,14 +2,18 @@
 'use strict';
 // Screening throughput on a generated universe read from CSV files.
 //
-//   node bench/screen.js [--symbols 5000] [--bars 2500] [--seed 1] [--no-csv-parse] [--keep DIR]
+//   node bench/screen.js [--symbols 5000] [--bars 2500] [--seed 1] [--repeat 2]
+//                        [--no-csv-parse] [--keep DIR]
 //
 // Writes the universe (Date,Open,High,Low,Close,Volume files) into a
-// temporary folder, then screens it with one worker and with one worker per
+// temporary folder and reads every file once so that all runs find them in
+// the page cache. Then screens it with one worker and with one worker per
 // core, reading with the built-in scanner and, for comparison, with
-// csv-parse for every file. Reports symbols per second, rows parsed per
+// csv-parse for every file; each configuration runs --repeat times and the
+// fastest run is reported. Reports symbols per second, rows parsed per
 // second and how the workers' time splits between reading files, parsing
-// and computing records. Not a test: figures depend on the machine.
+// and computing records. Not a test: figures depend on the machine and on
+// whatever else it is running.
 
 const fs = require('fs');
 const os = require('os');
@@ -26,6 +30,7 @@ const { values } = parseArgs({
     symbols: { type: 'string', default: '5000' },
     bars: { type: 'string', default: '2500' },
     seed: { type: 'string', default: '1' },
+    repeat: { type: 'string', default: '2' },
     'no-csv-parse': { type: 'boolean', default: false },
     keep: { type: 'string' },
   },
@@ -33,6 +38,7 @@ const { values } = parseArgs({
 const symbols = Number(values.symbols);
 const bars = Number(values.bars);
 const seed = Number(values.seed);
+const repeat = Math.max(1, Number(values.repeat));
 
 function writeUniverse(dir) {
   fs.mkdirSync(dir, { recursive: true });
@@ -71,6 +77,7 @@ async function run(dir, workers, parser) {
     read: pct(t.read, busy),
     parse: pct(t.parse, busy),
     compute: pct(t.compute, busy),
+    busy: pct(busy, t.wall * r.stats.workers),
     parseMs: t.parse,
     computeMs: t.compute,
     skipped: r.skipped.length,
@@ -86,23 +93,34 @@ async function main() {
     console.log(`velmorant screen benchmark — ${version()}, Node ${process.version}, ${cores} core(s) (${os.cpus()[0].model.trim()})`);
     console.log(`universe: ${fmt(symbols)} symbols × ${fmt(bars)} bars = ${fmt(symbols * bars)} rows, ${fmt(bytes / 1048576, 1)} MiB of CSV `
       + `(written in ${((Date.now() - t0) / 1000).toFixed(1)} s, not timed below)`);
+    console.log(`load average before the runs: ${os.loadavg().map((x) => x.toFixed(2)).join(' ')} (other processes share the cores)`);
     console.log('');
 
     const plans = [[1, 'auto'], [cores, 'auto']];
     if (!values['no-csv-parse']) plans.push([1, 'csv-parse'], [cores, 'csv-parse']);
     const results = [];
-    for (const [workers, parser] of plans) results.push(await run(dir, workers, parser));
+    for (const file of fs.readdirSync(dir)) fs.readFileSync(path.join(dir, file));
+    for (const [workers, parser] of plans) {
+      let best = null;
+      for (let i = 0; i < repeat; i++) {
+        const r = await run(dir, workers, parser);
+        if (best === null || r.wall < best.wall) best = r;
+      }
+      results.push(best);
+    }
 
-    const header = ['reader, pool', 'wall s', 'symbols/s', 'rows parsed/s', 'read', 'parse', 'compute'];
+    const header = ['reader, pool', 'wall s', 'symbols/s', 'rows parsed/s', 'read', 'parse', 'compute', 'workers busy'];
     const rows = results.map((r) => [r.label, r.wall.toFixed(2), fmt(r.symbolsPerSec), fmt(r.rowsPerSec),
-      r.read, r.parse, r.compute]);
+      r.read, r.parse, r.compute, r.busy]);
     const widths = header.map((h, i) => Math.max(h.length, ...rows.map((row) => row[i].length)));
     const line = (cells) => cells.map((c, i) => (i === 0 ? c.padEnd(widths[i]) : c.padStart(widths[i]))).join('  ');
     console.log(line(header));
     for (const row of rows) console.log(line(row));
     console.log('');
+    console.log(`fastest of ${repeat} run${repeat === 1 ? '' : 's'} of each configuration;`);
     console.log('read / parse / compute: shares of the workers\' busy time (file reading, CSV to arrays, computeSymbol);');
-    console.log('rows parsed/s and symbols/s are over the whole wall time of the screen, ranking and filtering included.');
+    console.log('rows parsed/s and symbols/s are over the whole wall time of the screen, ranking and filtering included;');
+    console.log('workers busy: that busy time over wall time × workers (the rest is start-up, messaging and waiting).');
     for (const r of results) {
       if (r.symbols !== symbols || r.skipped !== 0) console.log(`warning: ${r.label} screened ${r.symbols} symbols, skipped ${r.skipped} files`);
     }
