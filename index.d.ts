@@ -75,13 +75,15 @@ export interface DecodedRecord {
 /** A date as a YYYYMMDD number, a 'YYYY-MM-DD' (or 'YYYYMMDD') string, or a Date (its UTC day). */
 export type BarDate = number | string | Date;
 
-/** One daily bar. Numeric fields may also be numeric strings. */
+/** One daily bar. Numeric fields may also be numeric strings; other fields (open, …) are ignored. */
 export interface Bar {
   date: BarDate;
   high: number | string;
   low: number | string;
   close: number | string;
   volume: number | string;
+  open?: number | string;
+  [field: string]: unknown;
 }
 
 /** The five arrays computeSymbol reads. */
