@@ -19,8 +19,9 @@
 // for AVX2, and the loader picks the variant the processor supports. The
 // AVX2 variant does the same operations in the same order (no fused
 // multiply-add is ever formed), only with shorter instruction sequences.
-#if defined(__x86_64__) && defined(__linux__) && (defined(__GNUC__) || defined(__clang__)) && \
-    !defined(VELMORANT_NO_CPU_DISPATCH) && !defined(__SANITIZE_ADDRESS__)
+// (GCC only: clang does not multiversion function templates.)
+#if defined(__x86_64__) && defined(__linux__) && defined(__GNUC__) && !defined(__clang__) && \
+    !defined(VELMORANT_NO_CPU_DISPATCH)
 #define VELMORANT_CPU_VARIANTS __attribute__((target_clones("avx2", "default")))
 #else
 #define VELMORANT_CPU_VARIANTS
@@ -73,7 +74,7 @@ enum class RsiPhase { none, seeding, smoothing };
 // Bars [from, to), from >= 1: every chain advances by one bar. `windows`
 // tells whether any bar of the segment can lie in a trailing window.
 template <RsiPhase phase, bool windows>
-VELMORANT_CPU_VARIANTS [[gnu::noinline]] bool runSegment(PassState& state, PeriodCloseBuilder& periodState, const PassInputs& in, std::int32_t from,
+VELMORANT_CPU_VARIANTS __attribute__((noinline)) bool runSegment(PassState& state, PeriodCloseBuilder& periodState, const PassInputs& in, std::int32_t from,
                 std::int32_t to) {
   // Local copies whose addresses never escape stay in registers; through the
   // references every chain would pass through memory on every bar.
@@ -110,7 +111,7 @@ VELMORANT_CPU_VARIANTS [[gnu::noinline]] bool runSegment(PassState& state, Perio
 }
 
 template <bool windows>
-[[gnu::always_inline]] inline bool runPhase(RsiPhase phase, PassState& s, PeriodCloseBuilder& periods, const PassInputs& in, std::int32_t from,
+inline bool runPhase(RsiPhase phase, PassState& s, PeriodCloseBuilder& periods, const PassInputs& in, std::int32_t from,
               std::int32_t to) {
   switch (phase) {
     case RsiPhase::seeding:
