@@ -11,6 +11,8 @@
 //   bench    Google Benchmark programs, optimised like release
 //   asan     module and GoogleTest suite under AddressSanitizer and
 //            UndefinedBehaviorSanitizer (clang): build/Asan/velmorant.node
+//   fuzz     libFuzzer targets under the same sanitizers (clang), in
+//            build/cmake-fuzz/test/fuzz; the module goes to build/Fuzz
 //
 // The Node-API headers come from the node-api-headers package, so the build
 // needs nothing beyond what npm installed.
@@ -30,6 +32,7 @@ const variants = {
     options: ['-DVELMORANT_TESTS=ON', '-DVELMORANT_FAULT_INJECTION=ON', '-DVELMORANT_SANITIZE=ON',
       '-DCMAKE_CXX_COMPILER=clang++'],
   },
+  fuzz: { outputName: 'Fuzz', options: ['-DVELMORANT_FUZZ=ON', '-DCMAKE_CXX_COMPILER=clang++'] },
 };
 
 function run(cmd, args) {
