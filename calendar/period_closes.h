@@ -84,9 +84,10 @@ class CloseSeries {
           limit_(series.data_ + series.capacity_) {}
 
     // Over the last element when samePeriod, else appended; the write itself
-    // is branch-free, and growth (a predictable branch) keeps one free slot.
+    // is branch-free. Only an append to a full series grows it (a branch
+    // that is almost never taken).
     bool put(double value, bool samePeriod) {
-      if (end_ == limit_ && !grow()) return false;
+      if (end_ == limit_ && !samePeriod && !grow()) return false;
       double* at = end_ - (samePeriod ? 1 : 0);
       *at = value;
       end_ = at + 1;

@@ -94,7 +94,8 @@ struct RsiState {
 inline RsiState rsiStart(std::int32_t period) {
   RsiState s{};
   s.p = static_cast<double>(period);
-  s.pMinus1 = static_cast<double>(period - 1);
+  // p - 1 in double: exact, and free of 32-bit overflow for INT32_MIN.
+  s.pMinus1 = static_cast<double>(period) - 1.0;
   s.gainSum = 0.0;
   s.lossSum = 0.0;
   return s;

@@ -321,9 +321,6 @@ TEST(PeriodClosesFault, GrowthDuringTheScanFails) {
 // A bar that only overwrites the last element of a full series needs no
 // room, so the reduction must not depend on growing.
 TEST(PeriodClosesFault, OverwritingTheLastElementOfAFullSeriesNeedsNoGrowth) {
-  GTEST_SKIP() << "CloseSeries::put (and its Writer) grows a full series before writing even when the write "
-                  "replaces the last element, so a series whose weekly closes exactly fill the inline buffer "
-                  "fails when one more bar falls in the last week";
   const std::size_t weeklyInline = WeeklyCloses().capacity();
   const std::vector<std::int32_t> dates = spacedDates(weeklyInline, 7, true);
   const std::vector<double> close = countingCloses(dates.size());

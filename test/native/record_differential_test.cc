@@ -201,7 +201,7 @@ Generated generate(std::uint64_t seed) {
   p[PARAM_EMA_PERIOD_A] = drawCount(rng, bars, true);
   p[PARAM_EMA_PERIOD_B] = drawCount(rng, bars, true);
   p[PARAM_EMA_PERIOD_C] = drawCount(rng, bars, true);
-  p[PARAM_RSI_PERIOD] = rsiPeriodForThisBuild(drawCount(rng, bars, true));
+  p[PARAM_RSI_PERIOD] = drawCount(rng, bars, true);
   p[PARAM_ADX_PERIOD] = drawCount(rng, bars, true);
   story << "; " << describeParams(p);
   g.story = story.str();
@@ -291,7 +291,7 @@ TEST(RecordDifferential, ExtremeParameterGrid) {
   for (std::size_t slot = 0; slot < PARAM_COUNT; ++slot) {
     for (const std::int32_t v : values) {
       Params p = defaultParams(253);
-      p[slot] = slot == PARAM_RSI_PERIOD ? rsiPeriodForThisBuild(v) : v;
+      p[slot] = v;
       const ExpectedRecord expected = expectedRecord(s, p);
       const Record single = runEvaluation(evaluateRecord, s, p);
       const Record byKernels = runEvaluation(evaluateRecordByKernels, s, p);

@@ -54,12 +54,6 @@ inline Series walkSeries(std::size_t n, std::uint64_t seed, Ymd start = Ymd{2001
   return s;
 }
 
-// evaluateRecord overflows a signed 32-bit subtraction for an RSI period of
-// INT32_MIN (see Record.RsiPeriodInt32Min); under the sanitizers that stops
-// the whole run, so there the generated parameters use INT32_MIN + 1.
-inline std::int32_t rsiPeriodForThisBuild(std::int32_t period) {
-  return SANITIZED_BUILD && period == I32_MIN ? I32_MIN + 1 : period;
-}
 
 inline Params defaultParams(std::int32_t lookbackBars = 253) {
   // lookback, prior extra, high window, volume window, EMA A/B/C, RSI, ADX.

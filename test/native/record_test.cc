@@ -273,11 +273,6 @@ TEST(Record, NaNEarlyCloseSpoilsDailyAndWeeklyRsiOnly) {
 // An RSI period of INT32_MIN leaves the three RSI slots NaN like any period
 // below 1, and must not need arithmetic that overflows on the way.
 TEST(Record, RsiPeriodInt32Min) {
-  if (SANITIZED_BUILD) {
-    GTEST_SKIP() << "evaluateRecord calls rsiStart(INT32_MIN) even though the RSI is undefined for that period, "
-                    "and rsiStart computes period - 1 in 32-bit signed arithmetic: signed overflow "
-                    "(indicators/indicators.h, rsiStart)";
-  }
   const Series s = walkSeries(400, 8);
   Params p = defaultParams(253);
   p[PARAM_RSI_PERIOD] = I32_MIN;

@@ -21,20 +21,6 @@ inline constexpr double Inf = std::numeric_limits<double>::infinity();
 inline constexpr std::int32_t I32_MIN = std::numeric_limits<std::int32_t>::min();
 inline constexpr std::int32_t I32_MAX = std::numeric_limits<std::int32_t>::max();
 
-// Whether the tests run under AddressSanitizer (the sanitizer build also
-// enables UndefinedBehaviorSanitizer, which stops at the first report).
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool SANITIZED_BUILD = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-inline constexpr bool SANITIZED_BUILD = true;
-#else
-inline constexpr bool SANITIZED_BUILD = false;
-#endif
-#else
-inline constexpr bool SANITIZED_BUILD = false;
-#endif
-
 // The exact pattern of the NaN that fills record slots nobody sets.
 inline constexpr std::uint64_t QUIET_NAN_BITS = 0x7FF8000000000000ULL;
 
