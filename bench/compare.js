@@ -298,7 +298,10 @@ function shiftDays(yyyymmdd, days) {
 // Timing. Every round is measured twice: wall time (hrtime) and the
 // process's CPU time (user + system). On a busy machine the wall time also
 // counts the time slices other processes took; the CPU time does not, so it
-// is the steadier figure there, while on an idle machine the two agree.
+// is the steadier figure there, while on an idle machine the two agree. The
+// CPU time is the whole process's, so it also counts the engine's helper
+// threads (garbage collection, compilation), which after the warm-up have
+// little to do here.
 
 let sink = 0;
 
@@ -450,12 +453,14 @@ function main() {
   // Main comparison.
   const [n, j] = interleaved([nativeOver, jsOver], universe, ROUNDS);
   const row = (name, r) => [name, fmt(r.wall.median / totalBars, 2), fmt(r.cpu.median / totalBars, 2),
-    fmt(r.cpu.median / SYMBOLS / 1000, 1), `${fmt(r.wall.median / 1e6, 1)} (${fmt(r.wall.min / 1e6, 1)}–${fmt(r.wall.max / 1e6, 1)})`];
-  console.log(`over the universe: ${ROUNDS} interleaved rounds after ${WARMUP_ROUNDS} warm-up rounds, medians`);
-  table(['', 'ns/bar wall', 'ns/bar CPU', 'µs/symbol CPU', 'round ms wall (min–max)'],
+    fmt(r.cpu.min / totalBars, 2), fmt(r.cpu.median / SYMBOLS / 1000, 1),
+    `${fmt(r.wall.median / 1e6, 1)} (${fmt(r.wall.min / 1e6, 1)}–${fmt(r.wall.max / 1e6, 1)})`];
+  console.log(`over the universe: ${ROUNDS} interleaved rounds after ${WARMUP_ROUNDS} warm-up rounds; medians, `
+    + 'and the best round as the least disturbed one');
+  table(['', 'ns/bar wall', 'ns/bar CPU', 'best CPU', 'µs/symbol CPU', 'round ms wall (min–max)'],
     [row('native computeSymbol', n), row('JS single loop', j)]);
-  console.log(`ratio JS / native: ${(j.wall.median / n.wall.median).toFixed(2)}× by wall time, `
-    + `${(j.cpu.median / n.cpu.median).toFixed(2)}× by CPU time`);
+  console.log(`ratio JS / native: ${(j.wall.median / n.wall.median).toFixed(2)}× by median wall time, `
+    + `${(j.cpu.median / n.cpu.median).toFixed(2)}× by median CPU time, ${(j.cpu.min / n.cpu.min).toFixed(2)}× by best rounds`);
   console.log('');
 
   // Boundary cost.
