@@ -32,12 +32,13 @@
 //
 // With VELMORANT_TEST_FAIL_PERIOD_ALLOC set and a build that honours it
 // (build/Check, build/Asan), every heap growth of the weekly and monthly
-// closes fails. The fuzzer notices this at start-up and then also accepts
-// the out-of-memory Error, but only from calls that pass the history gate
-// (no other call allocates).
+// closes fails. The fuzzer notices this at start-up and then expects the
+// out-of-memory Error from exactly the calls that pass the history gate and
+// whose close series outgrow their inline buffers, and a record from all
+// others.
 
 const native = require('../../lib/native');
-const { referenceRecord, emaSeries, SLOT, RECORD_SLOTS } = require('../js/reference/record');
+const { referenceRecord, emaSeries, periodCloses, SLOT, RECORD_SLOTS } = require('../js/reference/record');
 const { seededRandom, INT32_MIN, INT32_MAX, QUIET_NAN_BITS } = require('../js/helpers');
 
 const MESSAGES = Object.freeze({
@@ -50,6 +51,12 @@ const MESSAGES = Object.freeze({
   values: 'values must be Float64Array',
 });
 const OUT_OF_MEMORY = /out of memory/;
+
+// Room in the weekly and monthly close series before they need the heap
+// (WeeklyCloses and MonthlyCloses in calendar/period_closes.h); the room
+// reserved before the scan is n / 4 + 2 and n / 18 + 2 elements.
+const WEEKLY_INLINE = 1024;
+const MONTHLY_INLINE = 512;
 
 // ---------------------------------------------------------------------------
 // What a value really is, read through the typed-array intrinsics so that
@@ -180,20 +187,27 @@ class DateWalk {
 
 const DATE_PATTERNS = [
   'weekdays', 'weekdays', 'weekdays', 'weekdays', 'daily', 'weekly', 'monthly', 'gaps', 'constant',
-  'descending', 'random', 'near-dates',
+  'descending', 'random', 'near-dates', 'fill-weekly', 'fill-monthly',
 ];
 
-function makeDates(r, n) {
+function makeDates(r, n, trace) {
   const dates = new Int32Array(n);
   const pattern = r.pick(DATE_PATTERNS);
   const walk = new DateWalk(r.int(1900, 2090), r.int(1, 12), r.int(1, 28));
   const monthDay = walk.d;
+  // 'fill-weekly' and 'fill-monthly': periods one after the other until a
+  // series is just short of, at, or just past its inline buffer, then daily
+  // bars that stay in the last period or open new ones.
+  const fill = pattern === 'fill-weekly' ? r.int(WEEKLY_INLINE - 3, WEEKLY_INLINE + 2)
+    : pattern === 'fill-monthly' ? r.int(MONTHLY_INLINE - 3, MONTHLY_INLINE + 2) : 0;
   for (let i = 0; i < n; i++) {
     switch (pattern) {
       case 'weekdays': walk.weekday1(); break;
       case 'daily': walk.days(1); break;
       case 'weekly': walk.days(7); break;
       case 'monthly': walk.months(1, monthDay); break;
+      case 'fill-weekly': walk.days(i < fill ? 7 : 1); break;
+      case 'fill-monthly': if (i < fill) walk.months(1, 1); else walk.days(1); break;
       case 'gaps': walk.days(r.int(1, 40)); break;
       case 'descending': case 'constant': break;
       default: break;
@@ -209,13 +223,15 @@ function makeDates(r, n) {
       dates[i] = start.value();
     }
   }
-  if (r.chance(0.25)) sprinkle(dates, r, r.int(1, 8), () => r.pick(ODD_DATES));
+  const odd = r.chance(0.25) ? r.int(1, 8) : 0;
+  sprinkle(dates, r, odd, () => r.pick(ODD_DATES));
+  trace.push(`dates: ${pattern}${fill ? ` (${fill} periods first)` : ''}${odd ? `, ${odd} odd values` : ''}`);
   return dates;
 }
 
 const PRICE_SHAPES = ['walk', 'walk', 'walk', 'walk', 'flat', 'tiny', 'huge', 'jumpy'];
 
-function makePrices(r, n) {
+function makePrices(r, n, trace) {
   const high = new Float64Array(n);
   const low = new Float64Array(n);
   const close = new Float64Array(n);
@@ -242,6 +258,7 @@ function makePrices(r, n) {
   if (r.chance(0.1)) sprinkle(volume, r, r.int(1, 4), special);
   if (r.chance(0.03)) high.fill(NaN);
   if (r.chance(0.03)) { const t = high.slice(); high.set(low); low.set(t); }
+  trace.push(`prices: ${shape}`);
   return { high, low, close, volume };
 }
 
@@ -391,15 +408,26 @@ function makeView(r, values, trace, label) {
   return view;
 }
 
+// Whether an ArrayBuffer was detached (its contents transferred away).
+function isDetached(buffer) {
+  if (buffer instanceof SharedArrayBuffer) return false;
+  try {
+    new Uint8Array(buffer, 0, 0);
+    return false;
+  } catch {
+    return true;
+  }
+}
+
 // Changes made to a view after it was filled: a detached or shrunk buffer,
 // a grown one, an own length property, a swapped prototype.
 function spoil(r, view, trace, label) {
   const roll = r();
   const buffer = taBuffer.call(view);
-  if (roll < 0.3 && !(buffer instanceof SharedArrayBuffer)) {
+  if (roll < 0.3 && !(buffer instanceof SharedArrayBuffer) && !isDetached(buffer)) {
     structuredClone(buffer, { transfer: [buffer] });
     trace.push(`${label}: buffer detached`);
-  } else if (roll < 0.5 && buffer.resizable) {
+  } else if (roll < 0.5 && buffer.resizable && !isDetached(buffer)) {
     const smaller = Math.max(0, buffer.byteLength - 8 * r.int(1, 40));
     buffer.resize(smaller);
     trace.push(`${label}: buffer shrunk to ${smaller} bytes`);
@@ -567,20 +595,37 @@ function predictComputeSymbol(args) {
   return { record, skip, inputs: [dates, ...prices, params] };
 }
 
+// With every heap growth refused, whether a call that passes the history
+// gate must fail: when the reservation or the final length of either series
+// exceeds its inline room (a series only grows when it appends to a full
+// buffer). Unknown (null) when a date has a negative month or day, whose
+// week numbers are left open.
+function needsHeap(expected) {
+  const [dates, , , close] = expected.inputs;
+  if (dates.some((d) => d < 0)) return null;
+  const n = dates.length;
+  const { weekly, monthly } = periodCloses(dates, close, n);
+  return Math.max(Math.trunc(n / 4) + 2, weekly.length) > WEEKLY_INLINE ||
+    Math.max(Math.trunc(n / 18) + 2, monthly.length) > MONTHLY_INLINE;
+}
+
 function callComputeSymbol(args, context) {
   const expected = predictComputeSymbol(args);
+  const mustFail = expected.error === undefined && context.state.faultBuild && expected.record[SLOT.status] === 0
+    ? needsHeap(expected)
+    : false;
   let result;
   try {
     result = native.computeSymbol(...args);
   } catch (err) {
-    if (expected.error === undefined && context.state.faultBuild && expected.record[SLOT.status] === 0 &&
-        err instanceof Error && OUT_OF_MEMORY.test(err.message) && !(err instanceof TypeError)) {
+    if (mustFail !== false && err instanceof Error && OUT_OF_MEMORY.test(err.message) && !(err instanceof TypeError)) {
       return 'out of memory';
     }
     if (expected.error === undefined) fail(`expected a record, got ${describeError(err)}`, context.trace);
     checkThrown(err, expected, context.trace);
     return `TypeError: ${expected.error}`;
   }
+  if (mustFail === true) fail('expected the out-of-memory Error: the period closes need the heap', context.trace);
   if (expected.error !== undefined) fail(`expected TypeError "${expected.error}", got a result`, context.trace);
   checkRecord(result, expected, context);
   // The inputs are read, never written.
@@ -595,8 +640,8 @@ function callComputeSymbol(args, context) {
 function validSymbolArgs(r, context, { maxBars }) {
   const { trace } = context;
   const n = barCount(r, maxBars);
-  const dates = makeDates(r, n);
-  const prices = makePrices(r, n);
+  const dates = makeDates(r, n, trace);
+  const prices = makePrices(r, n, trace);
   const params = makeParams(r, n);
   trace.push(`bars: ${n}, params [${params.join(', ')}]`);
   // Price arrays may be longer than dates; the extra elements are ignored.
@@ -664,7 +709,7 @@ function emaCase(r, context, options) {
   for (let k = 0; k < count; k++) {
     if (k === 0 && r.chance(0.75)) {
       const n = r.chance(0.9) ? r.pick([0, 1, 2, 3, 20, r.int(0, 3000)]) : r.int(0, Math.min(options.maxBars, 2000000));
-      const values = makePrices(r, n).close;
+      const values = makePrices(r, n, trace).close;
       const view = makeView(r, values, trace, 'values');
       if (r.chance(0.15)) spoil(r, view, trace, 'values');
       args.push(view);

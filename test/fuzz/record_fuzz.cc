@@ -4,9 +4,14 @@
 // record must keep its fixed shape: bar count and last index always set, a
 // status of 0, 1 or 2, and slots 1 to 13 untouched unless the status is 0.
 //
+// When the input asks for it, both are run once more with every heap growth
+// of the weekly and monthly closes refused (the fault-injection switch of
+// the calendar code), and must fail exactly when a series needs the heap.
+//
 // Input: the bar count, a date pattern, a price shape and a seed that fill
 // the series; a mask and values for the parameter vector; then any number of
 // edits, each putting an odd date or price at one bar.
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
@@ -133,6 +138,36 @@ void report(const char* what, std::int32_t n, const std::int32_t* params, const 
   failed(what);
 }
 
+// Both evaluations again with every heap growth of the close series refused:
+// they must fail exactly when a series outgrows its inline buffer (its
+// reservation or its final length is larger), and otherwise give the same
+// record as before. Whatever they obtained is released either way; the
+// fuzzer's leak check sees it otherwise.
+void checkRefusedGrowth(const BarSeries& bars, const std::int32_t* params, const double* expected) {
+  WeeklyCloses weekly;
+  MonthlyCloses monthly;
+  FUZZ_CHECK(periodCloses(bars.dates, bars.close, bars.n, weekly, monthly));
+  WeeklyCloses weeklyInline;
+  MonthlyCloses monthlyInline;
+  const bool needsHeap = std::max(weeklyReserve(bars.n), weekly.size()) > weeklyInline.capacity() ||
+                         std::max(monthlyReserve(bars.n), monthly.size()) > monthlyInline.capacity();
+  double fast[RECORD_SLOTS];
+  double plain[RECORD_SLOTS];
+  setFailPeriodAllocations(true);
+  const EvaluateStatus fastStatus = evaluateRecord(bars, params, fast);
+  const EvaluateStatus plainStatus = evaluateRecordByKernels(bars, params, plain);
+  setFailPeriodAllocations(false);
+  const EvaluateStatus wanted = needsHeap ? EvaluateStatus::outOfMemory : EvaluateStatus::done;
+  if (fastStatus != wanted) report("single pass with growth refused: wrong outcome", bars.n, params, fast, expected);
+  if (plainStatus != wanted) report("by kernels with growth refused: wrong outcome", bars.n, params, plain, expected);
+  if (needsHeap) return;
+  for (int k = 0; k < RECORD_SLOTS; ++k) {
+    if (!sameValue(fast[k], expected[k]) || !sameValue(plain[k], expected[k])) {
+      report("growth refused but not needed, and the record changed", bars.n, params, fast, expected);
+    }
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -149,6 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const std::uint8_t datePattern = in.byte();
   const std::uint8_t priceShape = in.byte();
+  // Its top bit: evaluate once more with every heap growth refused.
+  const bool refuseGrowth = (priceShape & 0x80) != 0;
   Mix mix(in.u64());
 
   ExactArray<std::int32_t> params(PARAM_COUNT);
@@ -202,5 +239,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       }
     }
   }
+  if (refuseGrowth && status == STATUS_OK) checkRefusedGrowth(bars, params.data(), fast);
   return 0;
 }

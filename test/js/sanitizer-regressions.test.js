@@ -17,16 +17,15 @@ const { INT32_MIN } = require('./helpers');
 
 const CHILD = path.join(__dirname, 'sanitizer-regressions-child.js');
 
-// name: the case as understood by the child; todo: why it still fails under
-// the sanitizers, until the module is fixed.
+// name: the case; params: the parameter vector it runs with; todo (while a
+// fault is open): why it still fails under the sanitizers.
 const CASES = [
   {
     // Found by fuzz_record and by the argument fuzzer under UBSan: the single
     // pass set up its RSI state with rsiPeriod - 1 in 32-bit arithmetic,
-    // which overflows for the most negative period (indicators.h, rsiStart).
+    // which overflowed for the most negative period (indicators.h, rsiStart).
     name: 'rsi-period-most-negative',
     params: [253, 63, 253, 50, 50, 150, 200, INT32_MIN, 14],
-    todo: 'signed overflow in rsiStart (period - 1) when rsiPeriod is -2147483648 on the success path',
   },
 ];
 
