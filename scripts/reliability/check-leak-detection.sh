@@ -77,6 +77,9 @@ planted() {
   ) > "$LOGS/$name.out" 2>&1
 }
 
+# The reports of one run. They are read into a variable before grep -q
+# looks at them: grep -q ends a pipeline early, which pipefail counts as a
+# failure.
 reports() { cat "$LOGS/$1"/asan.* 2>/dev/null; }
 
 status=0
@@ -90,11 +93,13 @@ planted clean node examples/record.js
 verdict "no switch: no report" "$ok"
 
 planted entry env PLANTED_LEAK_IN_ENTRY=1 node examples/record.js
-reports entry | grep -q "LeakSanitizer: detected memory leaks" && reports entry | grep -q "computeSymbolEntry" && ok=yes || ok=no
+text="$(reports entry)"
+grep -q "LeakSanitizer: detected memory leaks" <<< "$text" && grep -q "computeSymbolEntry" <<< "$text" && ok=yes || ok=no
 verdict "a block leaked by computeSymbol is reported, naming computeSymbolEntry" "$ok"
 
 planted workers env PLANTED_LEAK_IN_ENTRY=1 node --test test/js/workers.test.js
-[ "$(reports workers | grep -c 'computeSymbolEntry')" -ge 1 ] && ok=yes || ok=no
+text="$(reports workers)"
+grep -q "computeSymbolEntry" <<< "$text" && ok=yes || ok=no
 verdict "the same leak from worker threads in a test runner's child process" "$ok"
 
 # The allocation limit of oom-partial-child.js: heap blocks are obtained,
@@ -104,8 +109,10 @@ planted growth bash -c 'PLANTED_LEAK_ON_GROWTH=1 \
   node test/js/oom-partial-child.js'
 # Under the allocation limit the symbolizer cannot start (it inherits the
 # limit), so the report may name the module file rather than the function.
-reports growth | grep -q "LeakSanitizer: detected memory leaks" &&
-  reports growth | grep -A2 "Direct leak" | grep -qE "moveTo|CloseSeries|velmorant\.node" && ok=yes || ok=no
+text="$(reports growth)"
+frames="$(grep -A2 "Direct leak" <<< "$text")"
+grep -q "LeakSanitizer: detected memory leaks" <<< "$text" &&
+  grep -qE "moveTo|CloseSeries|velmorant\.node" <<< "$frames" && ok=yes || ok=no
 verdict "heap blocks kept after a refused growth are reported, from the module" "$ok"
 
 echo

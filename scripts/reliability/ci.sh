@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The part of the reliability checks that CI runs after the normal test
 # command (.ci/run): the sanitizer pass with a 30-second argument fuzz, and
-# 20 seconds of each libFuzzer target. About 5 minutes on two cores.
+# 20 seconds of each libFuzzer target. About 3 minutes on two cores.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 

@@ -328,28 +328,28 @@ function bufferFor(storage, bytes, r) {
 class Arena {
   constructor(r) {
     this.shared = r.chance(0.5);
-    this.parts = [];
+    this.members = [];
   }
 }
 
 function placeInArena(arena, Ctor, values) {
-  arena.parts.push({ Ctor, values });
-  return arena.parts.length - 1;
+  arena.members.push({ Ctor, values });
+  return arena.members.length - 1;
 }
 
 function buildArena(arena, r) {
   let bytes = 0;
   const offsets = [];
-  for (const part of arena.parts) {
+  for (const member of arena.members) {
     // Gaps of one to four doubles: views land on odd multiples of 8 too.
     bytes = 8 * Math.ceil(bytes / 8) + 8 * r.int(1, 4);
     offsets.push(bytes);
-    bytes += part.values.byteLength;
+    bytes += member.values.byteLength;
   }
   const buffer = arena.shared ? new SharedArrayBuffer(bytes + 8) : new ArrayBuffer(bytes + 8);
-  return arena.parts.map((part, k) => {
-    const view = new part.Ctor(buffer, offsets[k], part.values.length);
-    view.set(part.values);
+  return arena.members.map((member, k) => {
+    const view = new member.Ctor(buffer, offsets[k], member.values.length);
+    view.set(member.values);
     return view;
   });
 }
