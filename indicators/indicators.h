@@ -14,6 +14,12 @@
 #include <cstdint>
 #include <limits>
 
+// Value-changing floating-point modes would break the exact evaluation order
+// (and -ffast-math also flushes subnormals for the whole process).
+#if defined(__FAST_MATH__) || (defined(__FINITE_MATH_ONLY__) && __FINITE_MATH_ONLY__)
+#error "velmorant must be compiled without -ffast-math and its value-changing parts"
+#endif
+
 #if (defined(__SSE2__) || defined(_M_X64)) && !defined(VELMORANT_SCALAR)
 #include <emmintrin.h>
 #define VELMORANT_SSE2 1

@@ -115,3 +115,17 @@ test('a view into a larger buffer is averaged over its own elements only', () =>
   assert.equal(emaLast(new Float64Array(buffer, 8 * 12, 0), 3), NaN);
   assert.deepEqual(Array.from(view), [2, 4, 8, 16, 32], 'the input is not written');
 });
+
+// Subnormal inputs and results keep their exact values: a module built with
+// fast-math would flush them to zero, and on load would switch the whole
+// process (JavaScript arithmetic included) to flushing. Values are built and
+// compared as bit patterns, which flushing arithmetic cannot disturb.
+test('subnormal values are neither read nor returned as zero', () => {
+  const fromBits = (bits) => new Float64Array(BigUint64Array.of(bits).buffer)[0];
+  const bitsOf = (x) => new BigUint64Array(Float64Array.of(x).buffer)[0];
+  const tiny = 1n << 40n; // 2^-1034: subnormal, and halving it is exact
+  assert.equal(bitsOf(emaLast(Float64Array.of(fromBits(tiny), fromBits(tiny)), 3)), tiny);
+  assert.equal(bitsOf(emaLast(Float64Array.of(0, fromBits(tiny << 1n)), 3)), tiny);
+  const operands = Float64Array.of(fromBits(1n << 52n), 2); // smallest normal / 2
+  assert.equal(bitsOf(operands[0] / operands[1]), 1n << 51n);
+});
