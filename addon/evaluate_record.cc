@@ -32,6 +32,8 @@ bool openRecord(const BarSeries& bars, const std::int32_t* params, double* recor
   return true;
 }
 
+namespace {
+
 // Whether the score 63 bars before the last one may be computed: enough bars
 // for lookbackBars + priorExtraBars (summed with 32-bit wrap-around), for the
 // oldest bar it reads, and no close at or below zero in that window.
@@ -46,13 +48,20 @@ bool priorScoreAvailable(const BarSeries& bars, const std::int32_t* params) {
   return true;
 }
 
+}  // namespace
+
+void fillMomentum(const BarSeries& bars, const std::int32_t* params, double* record) {
+  const std::int32_t last = bars.n - 1;
+  record[SLOT_MOMENTUM] = momentumScore(bars.close, last);
+  if (priorScoreAvailable(bars, params)) record[SLOT_MOMENTUM_PRIOR] = momentumScore(bars.close, last - MOMENTUM_HORIZON);
+}
+
 EvaluateStatus evaluateRecordByKernels(const BarSeries& bars, const std::int32_t* params, double* record) {
   if (!openRecord(bars, params, record)) return EvaluateStatus::done;
   const std::int32_t n = bars.n;
   const double* close = bars.close;
 
-  record[SLOT_MOMENTUM] = momentumScore(close, n - 1);
-  if (priorScoreAvailable(bars, params)) record[SLOT_MOMENTUM_PRIOR] = momentumScore(close, n - 1 - MOMENTUM_HORIZON);
+  fillMomentum(bars, params, record);
 
   record[SLOT_EMA_A] = emaSeries(close, n, params[PARAM_EMA_PERIOD_A]);
   record[SLOT_EMA_B] = emaSeries(close, n, params[PARAM_EMA_PERIOD_B]);

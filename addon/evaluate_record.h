@@ -31,7 +31,7 @@ EvaluateStatus evaluateRecordByKernels(const BarSeries& bars, const std::int32_t
 // and last index, applies the history gate and, when it passes, sets the
 // status and last close and returns true.
 bool openRecord(const BarSeries& bars, const std::int32_t* params, double* record);
-// Whether the score 63 bars before the last one is defined for this series.
-bool priorScoreAvailable(const BarSeries& bars, const std::int32_t* params);
+// After a passed gate: momentum and, when its window allows, momentumPrior.
+void fillMomentum(const BarSeries& bars, const std::int32_t* params, double* record);
 
 }  // namespace velmorant

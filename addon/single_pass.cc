@@ -42,8 +42,7 @@ struct PassState {
   RsiState rsi;
   AdxState adx;
   double volumeSum;
-  double highBest;
-  std::int64_t highIndex;
+  HighestHighState high;
 };
 
 struct PassInputs {
@@ -57,16 +56,10 @@ struct PassInputs {
 };
 
 // The window statistics for bar i, with selects rather than branches at the
-// window edges. Before the traded-value window the sum adds +0.0 to +0.0,
-// which leaves it exactly as if the bar were skipped.
+// window edges.
 inline void windowStep(PassState& s, const PassInputs& in, std::int32_t i) {
-  const bool inVolume = i >= in.volumeStart;
-  const double traded = in.close[i] * in.volume[i];
-  s.volumeSum = s.volumeSum + (inVolume ? traded : 0.0);
-  const double h = in.high[i];
-  const bool better = i >= in.highStart && h > s.highBest;
-  s.highBest = better ? h : s.highBest;
-  s.highIndex = better ? i : s.highIndex;
+  s.volumeSum = tradedValueStep(s.volumeSum, in.close[i], in.volume[i], i >= in.volumeStart);
+  highestHighStep(s.high, in.high[i], i, i >= in.highStart);
 }
 
 enum class RsiPhase { none, seeding, smoothing };
@@ -124,10 +117,8 @@ inline bool runPhase(RsiPhase phase, PassState& s, PeriodCloseBuilder& periods, 
   return runSegment<RsiPhase::none, windows>(s, periods, in, from, to);
 }
 
-inline std::int32_t windowStart(std::int32_t window, std::int32_t n) {
-  const std::int32_t w = window < n ? window : n;
-  return w > 0 ? n - w : n;
-}
+// First bar of a trailing window of `width` bars; n when it holds none.
+inline std::int32_t windowStart(std::int32_t width, std::int32_t n) { return width > 0 ? n - width : n; }
 
 }  // namespace
 
@@ -136,15 +127,13 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
   const std::int32_t n = bars.n;  // at least MIN_HISTORY_BARS here
   const double* close = bars.close;
 
-  record[SLOT_MOMENTUM] = momentumScore(close, n - 1);
-  if (priorScoreAvailable(bars, params)) record[SLOT_MOMENTUM_PRIOR] = momentumScore(close, n - 1 - MOMENTUM_HORIZON);
+  fillMomentum(bars, params, record);
 
-  const std::int32_t volumeWindow = params[PARAM_VOLUME_WINDOW];
-  const std::int32_t highWindow = params[PARAM_HIGH_WINDOW];
+  const std::int32_t volumeWidth = windowWidth(params[PARAM_VOLUME_WINDOW], n);
+  const std::int32_t highWidth = windowWidth(params[PARAM_HIGH_WINDOW], n);
   const std::int32_t rsiPeriod = params[PARAM_RSI_PERIOD];
   const PassInputs in{bars.dates, bars.high, bars.low, close, bars.volume,
-                      windowStart(volumeWindow, n), windowStart(highWindow, n)};
-  const std::int32_t highWidth = highWindow < n ? highWindow : n;
+                      windowStart(volumeWidth, n), windowStart(highWidth, n)};
 
   PassState s{
 #ifdef VELMORANT_DOUBLE_PAIR
@@ -157,8 +146,7 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
               rsiStart(rsiPeriod),
               adxStart(params[PARAM_ADX_PERIOD], bars.high[0], bars.low[0]),
               0.0,
-              HIGH_FLOOR,
-              static_cast<std::int64_t>(n) - highWidth};
+              highestHighStart(n, highWidth)};
   adxIndexStep(s.adx);
   windowStep(s, in, 0);
 
@@ -200,10 +188,9 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
   record[SLOT_EMA_B] = s.emaB.value;
 #endif
   record[SLOT_EMA_C] = s.emaC.value;
-  const std::int32_t volumeWidth = volumeWindow < n ? volumeWindow : n;
-  record[SLOT_AVG_DOLLAR_VOLUME] = (s.volumeSum / static_cast<double>(volumeWidth)) / DOLLAR_VOLUME_SCALE;
-  record[SLOT_HIGH_MAX] = s.highBest;
-  record[SLOT_HIGH_MAX_INDEX] = static_cast<double>(s.highIndex);
+  record[SLOT_AVG_DOLLAR_VOLUME] = averageDollarVolumeFinish(s.volumeSum, volumeWidth);
+  record[SLOT_HIGH_MAX] = s.high.best;
+  record[SLOT_HIGH_MAX_INDEX] = static_cast<double>(s.high.index);
   record[SLOT_RSI_DAILY] = rsiDefined ? rsiFinish(s.rsi) : kNaN;
   record[SLOT_ADX] = s.adx.adx;
   const RsiPair periodRsi = rsiWilderTwo(weekly.data(), static_cast<std::int32_t>(weekly.size()), monthly.data(),

@@ -4,27 +4,17 @@ namespace velmorant {
 
 double averageDollarVolume(const double* close, const double* volume, std::int32_t count,
                            std::int32_t window) {
-  const std::int32_t w = window < count ? window : count;
+  const std::int32_t width = windowWidth(window, count);
   double sum = 0.0;
-  for (std::int32_t i = count - (w > 0 ? w : 0); i < count; ++i) sum = sum + close[i] * volume[i];
-  return (sum / static_cast<double>(w)) / DOLLAR_VOLUME_SCALE;
+  for (std::int32_t i = count - (width > 0 ? width : 0); i < count; ++i) sum = tradedValueStep(sum, close[i], volume[i]);
+  return averageDollarVolumeFinish(sum, width);
 }
 
 HighestHigh highestHigh(const double* high, std::int32_t count, std::int32_t window) {
-  const std::int32_t m = window < count ? window : count;
-  // 64-bit so that count - m stays exact even for the most negative window.
-  const std::int64_t start = static_cast<std::int64_t>(count) - m;
-  double best = HIGH_FLOOR;
-  std::int64_t index = start;
-  if (m > 0) {
-    for (std::int32_t i = static_cast<std::int32_t>(start); i < count; ++i) {
-      if (high[i] > best) {
-        best = high[i];
-        index = i;
-      }
-    }
-  }
-  return HighestHigh{best, static_cast<double>(index)};
+  const std::int32_t width = windowWidth(window, count);
+  HighestHighState s = highestHighStart(count, width);
+  for (std::int32_t i = count - (width > 0 ? width : 0); i < count; ++i) highestHighStep(s, high[i], i);
+  return HighestHigh{s.best, static_cast<double>(s.index)};
 }
 
 }  // namespace velmorant
