@@ -5,6 +5,8 @@
 // Nothing here loads the native module, so it can be used (and tested) on
 // its own; lib/index.js joins the two.
 
+const { dateKey } = require('./dates');
+
 const PARAM_NAMES = Object.freeze([
   'lookbackBars', 'priorExtraBars', 'highWindow', 'volumeWindow',
   'emaPeriodA', 'emaPeriodB', 'emaPeriodC', 'rsiPeriod', 'adxPeriod',
@@ -105,18 +107,6 @@ function decodeRecord(record) {
   return out;
 }
 
-const DAYS_IN_MONTH = [31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
-
-function isLeap(y) {
-  return (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0;
-}
-
-function validYmd(y, m, d) {
-  if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1) return false;
-  const last = m === 2 && isLeap(y) ? 29 : DAYS_IN_MONTH[m - 1];
-  return d <= last;
-}
-
 // Returns the YYYYMMDD integer for a date given as such an integer, as a
 // 'YYYY-MM-DD' or 'YYYYMMDD' string, or as a Date (its UTC calendar day);
 // NaN when the value is not a real calendar date in one of those forms.
@@ -145,7 +135,7 @@ function toDateKey(value) {
   } else {
     return NaN;
   }
-  return validYmd(y, m, d) ? y * 10000 + m * 100 + d : NaN;
+  return dateKey(y, m, d);
 }
 
 function toNumber(value) {

@@ -20,6 +20,7 @@
 
 const fs = require('fs');
 const path = require('path');
+const { dateKey, formatDateKey } = require('../dates');
 
 // csv-parse is loaded on first use: most bar files never need it.
 let csvParse = null;
@@ -117,14 +118,7 @@ function parseDateField(text) {
     m = digits(s, 4, 6);
     d = digits(s, 6, 8);
   }
-  return validDay(y, m, d) ? y * 10000 + m * 100 + d : NaN;
-}
-
-function validDay(y, m, d) {
-  if (!(y >= 1 && m >= 1 && m <= 12 && d >= 1)) return false;
-  const leap = (y % 4 === 0 && y % 100 !== 0) || y % 400 === 0;
-  const last = m === 2 ? (leap ? 29 : 28) : (m === 4 || m === 6 || m === 9 || m === 11 ? 30 : 31);
-  return d <= last;
+  return dateKey(y, m, d);
 }
 
 function digits(s, from, to) {
@@ -142,11 +136,6 @@ function parseNumberField(text) {
   if (s === '') return NaN;
   const v = Number(s);
   return Number.isFinite(v) ? v : NaN;
-}
-
-function formatDateKey(key) {
-  const s = String(key);
-  return `${s.slice(0, 4)}-${s.slice(4, 6)}-${s.slice(6, 8)}`;
 }
 
 function describeField(text) {
@@ -390,7 +379,7 @@ function dateAt(text, from, to) {
   } else {
     return parseDateField(text.slice(from, to));
   }
-  return validDay(y, m, d) ? y * 10000 + m * 100 + d : NaN;
+  return dateKey(y, m, d);
 }
 
 // Fast reader for text without quotes, the usual case for bar files:

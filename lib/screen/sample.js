@@ -11,9 +11,10 @@
 // few carry a zero close in their last months, so that every outcome of a
 // screen shows up.
 
+const { DAY_MS, keyFromUtcMs, formatDateKey } = require('../dates');
+
 const DEFAULT_SAMPLE = Object.freeze({ symbols: 300, years: 10, seed: 1 });
 const LAST_DAY = Date.UTC(2024, 11, 31); // the sample's last calendar day
-const DAY_MS = 86400000;
 
 // 32-bit integer hash (xor-shift-multiply rounds).
 function hash32(x) {
@@ -57,11 +58,6 @@ class Stream {
   }
 }
 
-function toKey(ms) {
-  const d = new Date(ms);
-  return d.getUTCFullYear() * 10000 + (d.getUTCMonth() + 1) * 100 + d.getUTCDate();
-}
-
 // The weekday calendar: `bars` weekdays ending on the last day, or, given
 // `years`, every weekday of the last `years` calendar years.
 function sampleCalendar({ years, bars } = {}) {
@@ -78,7 +74,7 @@ function sampleCalendar({ years, bars } = {}) {
   let t = LAST_DAY;
   for (let i = count - 1; i >= 0; t -= DAY_MS) {
     const wd = new Date(t).getUTCDay();
-    if (wd !== 0 && wd !== 6) dates[i--] = toKey(t);
+    if (wd !== 0 && wd !== 6) dates[i--] = keyFromUtcMs(t);
   }
   return dates;
 }
@@ -184,17 +180,12 @@ function csvNumber(v) {
   return String(v);
 }
 
-function formatKey(key) {
-  const s = String(key);
-  return `${s.slice(0, 4)}-${s.slice(4, 6)}-${s.slice(6, 8)}`;
-}
-
 // The CSV text of one sample symbol, layout Date,Open,High,Low,Close,Volume.
 function sampleCsv(series) {
   const { dates, open, high, low, close, volume } = series;
   const lines = ['Date,Open,High,Low,Close,Volume'];
   for (let i = 0; i < dates.length; i++) {
-    lines.push(`${formatKey(dates[i])},${csvNumber(open[i])},${csvNumber(high[i])},${csvNumber(low[i])},${csvNumber(close[i])},${volume[i]}`);
+    lines.push(`${formatDateKey(dates[i])},${csvNumber(open[i])},${csvNumber(high[i])},${csvNumber(low[i])},${csvNumber(close[i])},${volume[i]}`);
   }
   return `${lines.join('\n')}\n`;
 }
