@@ -135,7 +135,7 @@ function volumePayload(volume, from, to) {
 
 // Days since 1970-01-01 (day 0 was a Thursday) of the next weekday.
 function nextWeekday(day) {
-  const weekday = (day + 4) % 7; // 0 Sunday .. 6 Saturday
+  const weekday = ((day + 4) % 7 + 7) % 7; // 0 Sunday .. 6 Saturday
   return day + (weekday === 5 ? 3 : weekday === 6 ? 2 : 1);
 }
 

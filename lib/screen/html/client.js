@@ -1,6 +1,6 @@
-// The report page's script: sorting and filtering the ranked table, and the
-// chart panel of the selected symbol. It reads its data from the page's
-// JSON element and writes text into the page only through textContent.
+/* The report page's script: sorting and filtering the ranked table, and the
+   chart panel of the selected symbol. It reads its data from the page's
+   JSON element and writes text into the page only through textContent. */
 (function () {
   'use strict';
 
@@ -12,6 +12,7 @@
   var DAY_MS = 86400000;
   var selected = -1;
   var plots = [];
+  var shown = null; /* the decoded chart on screen */
 
   function byId(id) { return document.getElementById(id); }
 
@@ -27,13 +28,13 @@
     return new Date(day * DAY_MS).toISOString().slice(0, 10);
   }
 
-  // ---- chart data ------------------------------------------------------
-  // Whole steps of 10^-decimals back to values (see the report writer).
+  /* ---- chart data ------------------------------------------------------
+     Whole steps of 10^-decimals back to values (see the report writer). */
   function fromSteps(k, decimals) {
     return decimals >= 0 ? k / Math.pow(10, decimals) : k * Math.pow(10, -decimals);
   }
 
-  // Whole steps from differences of order 1 or 2; null restarts them.
+  /* Whole steps from differences of order 1 or 2; null restarts them. */
   function steps(deltas, order) {
     var out = new Array(deltas.length);
     var prev = 0;
@@ -53,7 +54,7 @@
     return ks.map(function (k) { return k === null ? null : fromSteps(k, decimals); });
   }
 
-  // A line from its differences, ending at the exact value the record holds.
+  /* A line from its differences, ending at the exact value the record holds. */
   function line(deltas, order, decimals, end) {
     var out = values(steps(deltas, order), decimals);
     if (out.length > 0) out[out.length - 1] = end;
@@ -61,7 +62,7 @@
   }
 
   function nextWeekday(day) {
-    var weekday = (day + 4) % 7;
+    var weekday = ((day + 4) % 7 + 7) % 7;
     return day + (weekday === 5 ? 3 : weekday === 6 ? 2 : 1);
   }
 
@@ -76,7 +77,7 @@
     return out;
   }
 
-  // Open, high and low back from their offsets to the close.
+  /* Open, high and low back from their offsets to the close. */
   function decodeShape(c, closeSteps) {
     var n = closeSteps.length;
     var open = c.open ? new Array(n) : null;
@@ -121,7 +122,7 @@
     };
   }
 
-  // ---- charts ----------------------------------------------------------
+  /* ---- charts ---------------------------------------------------------- */
   function colors() {
     return {
       fg: cssColor('--fg'), muted: cssColor('--muted'), grid: cssColor('--grid'), up: cssColor('--up'),
@@ -219,7 +220,7 @@
     plots = [];
   }
 
-  // Zooming one chart zooms the other to the same bars.
+  /* Zooming one chart zooms the other to the same bars. */
   function syncX(u) {
     plots.forEach(function (p) {
       if (p !== u && (p.scales.x.min !== u.scales.x.min || p.scales.x.max !== u.scales.x.max)) {
@@ -234,6 +235,7 @@
 
   function drawCharts(k) {
     destroyPlots();
+    shown = null;
     var c = data.charts[k];
     var note = byId('chart-note');
     var price = byId('price-chart');
@@ -246,6 +248,7 @@
     }
     note.hidden = true;
     var d = decodeChart(c);
+    shown = d;
     var col = colors();
     var p = data.params;
     var candles = d.open !== null;
@@ -299,7 +302,7 @@
     plots.push(new uPlot(rsiOpts, [d.x, d.rsi], rsi));
   }
 
-  // ---- values and checks -----------------------------------------------
+  /* ---- values and checks ----------------------------------------------- */
   function statsTable(pairs) {
     var tableEl = document.createElement('table');
     pairs.forEach(function (pair) {
@@ -366,7 +369,7 @@
     box.appendChild(list);
   }
 
-  // ---- table -----------------------------------------------------------
+  /* ---- table ----------------------------------------------------------- */
   function select(k) {
     if (k < 0 || k >= rows.length) return;
     if (selected >= 0) trs[selected].classList.remove('selected');
@@ -384,7 +387,7 @@
     return Number(tr.getAttribute('data-row'));
   }
 
-  // Missing values sort last whichever the direction.
+  /* Missing values sort last whichever the direction. */
   function compareValues(a, b, direction) {
     var aMissing = a === null || a === undefined || (typeof a === 'number' && isNaN(a));
     var bMissing = b === null || b === undefined || (typeof b === 'number' && isNaN(b));
@@ -415,13 +418,13 @@
 
   function applyFilter() {
     var text = byId('filter').value.trim().toUpperCase();
-    var shown = 0;
+    var visibleCount = 0;
     trs.forEach(function (tr) {
       var hide = text !== '' && rows[rowIndex(tr)].symbol.toUpperCase().indexOf(text) === -1;
       tr.hidden = hide;
-      if (!hide) shown++;
+      if (!hide) visibleCount++;
     });
-    byId('filter-count').textContent = text === '' ? '' : shown + ' of ' + trs.length + ' shown';
+    byId('filter-count').textContent = text === '' ? '' : visibleCount + ' of ' + trs.length + ' shown';
   }
 
   function moveSelection(step) {
@@ -465,4 +468,10 @@
     }
     if (trs.length > 0) select(rowIndex(trs[0]));
   }
+
+  /* A read-only view of the page's state for scripts run against the page. */
+  window.velmorantReport = Object.freeze({
+    selectedSymbol: function () { return selected >= 0 ? rows[selected].symbol : null; },
+    chartData: function () { return shown; },
+  });
 }());
