@@ -145,3 +145,25 @@ test('velmorant screen --format html writes the page to stdout', () => {
   assert.match(r.stdout, /^<!DOCTYPE html>/);
   assert.equal((r.stdout.match(/<tr data-row=/g) || []).length, 3);
 });
+
+test('a file changed after the screen gets a note instead of a chart, and strict rendering refuses it', async () => {
+  const dir = writeHostileUniverse({ symbols: 3, years: 2 });
+  try {
+    const result = await screen({ paths: [dir], workers: 1 });
+    const victim = result.rated[0];
+    const file = path.join(dir, `${victim.symbol}.csv`);
+    const lines = fs.readFileSync(file, 'utf8').trimEnd().split('\n');
+    const cells = lines[lines.length - 1].split(',');
+    cells[4] = String(Number(cells[4]) + 0.01);
+    lines[lines.length - 1] = cells.join(',');
+    fs.writeFileSync(file, `${lines.join('\n')}\n`);
+
+    const page = renderHtml(result, { top: 0 });
+    const data = JSON.parse(/id="report-data">([^]*?)<\/script>/.exec(page)[1]);
+    assert.match(data.charts[0].note, /do not reproduce the record \(lastClose, emaA, emaB, emaC, rsiDaily\)/);
+    assert.ok(data.charts.slice(1).every((c) => !c.note));
+    assert.throws(() => renderHtml(result, { top: 0 }, { strictCharts: true }), new RegExp(`^Error: ${victim.symbol}: no chart`));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
