@@ -252,7 +252,8 @@
     var col = colors();
     var p = data.params;
     var candles = d.open !== null;
-    var closeIndex = 5;
+    /* Series order: date, volume, [open,] high, low, close, three EMAs, high level. */
+    var closeIndex = candles ? 5 : 4;
     var width = chartWidth();
     var cursor = { sync: { key: 'velmorant-report' }, drag: { x: true, y: false } };
 
@@ -268,7 +269,7 @@
       series: [
         dateSeries(d),
         { label: 'Volume', scale: 'vol', fill: col.volume, stroke: col.volume, width: 0, paths: uPlot.paths.bars({ size: [0.7, 40] }), points: { show: false } },
-        hiddenPathSeries('Open', col.muted),
+      ].concat(candles ? [hiddenPathSeries('Open', col.muted)] : [], [
         hiddenPathSeries('High', col.muted),
         hiddenPathSeries('Low', col.muted),
         candles ? hiddenPathSeries('Close', col.fg) : { label: 'Close', stroke: col.fg, width: 1.5, points: { show: false } },
@@ -276,13 +277,13 @@
         { label: 'EMA ' + p.emaPeriodB, stroke: col.emaB, width: 1.25, points: { show: false } },
         { label: 'EMA ' + p.emaPeriodC, stroke: col.emaC, width: 1.25, points: { show: false } },
         { label: p.highWindow + '-bar high', stroke: col.high, width: 1, dash: [6, 4], points: { show: false } },
-      ],
+      ]),
       hooks: {
         drawSeries: candles ? [function (u, si) { if (si === closeIndex) drawCandles(u, d, col); }] : [],
         setScale: [function (u, key) { if (key === 'x') syncX(u); }],
       },
     };
-    var priceData = [d.x, d.volume, d.open || d.close, d.high, d.low, d.close, d.emaA, d.emaB, d.emaC, d.level];
+    var priceData = [d.x, d.volume].concat(candles ? [d.open] : [], [d.high, d.low, d.close, d.emaA, d.emaB, d.emaC, d.level]);
     var rsiOpts = {
       width: width,
       height: 150,
