@@ -104,6 +104,9 @@ test('a report of a hostile folder: no network reference, input text only ever a
     assert.doesNotMatch(page, /<[a-z][^>]*\s(?:src|href|srcset|action|poster|data)\s*=/i);
     assert.match(page, /<meta http-equiv="Content-Security-Policy" content="default-src &#39;none&#39;;/);
 
+    // The chart library travels with its license notice.
+    assert.match(page, /<script>\/\*! uplot [\d.]+ \(MIT License\)\nThe MIT License[^]*?Copyright \(c\)[^]*?Permission is hereby granted/);
+
     // Exactly three scripts (data, library, page) and the input's markup
     // nowhere as markup.
     assert.equal((page.match(/<script\b/g) || []).length, 3);
