@@ -469,6 +469,7 @@
     }
     if (trs.length > 0) select(rowIndex(trs[0]));
   }
+  if (trs.length === 0) document.querySelector('.chart-panel').hidden = true;
 
   /* A read-only view of the page's state for scripts run against the page. */
   window.velmorantReport = Object.freeze({
