@@ -18,7 +18,9 @@ screen  Computes a record for every symbol, rates momentum across the
         symbol per file, named by the file; a <TICKER> column names symbols
         itself. Without PATHs, the built-in sample universe is screened.
 
-  --format table|csv|json  output format (default table)
+  --format table|csv|json|html
+                           output format (default table); html is one
+                           self-contained page with charts
   --top N                  show the N best-rated symbols (table default 50,
                            csv/json default all; 0 = all)
   --min-value X            only symbols whose average traded value (close x
@@ -170,7 +172,7 @@ async function runScreen(argv, io) {
   }
   const { defaultParams } = require('../api');
   const format = values.format === undefined ? 'table' : values.format;
-  if (!['table', 'csv', 'json'].includes(format)) fail(`--format must be table, csv or json, got "${format}"`);
+  if (!['table', 'csv', 'json', 'html'].includes(format)) fail(`--format must be table, csv, json or html, got "${format}"`);
   const view = {
     top: values.top === undefined ? (format === 'table' ? 50 : 0) : parseInteger(values.top, '--top', 0, 1e9),
     minValue: values['min-value'] === undefined ? 0 : parseAmount(values['min-value'], '--min-value'),
@@ -219,7 +221,7 @@ async function runScreen(argv, io) {
     io.stderr.write(`velmorant: nothing to screen: ${why}\n`);
     return EXIT.NO_INPUT;
   }
-  io.stdout.write(render(result, format, view));
+  io.stdout.write(render(result, format, view, { raw: Boolean(values.raw), sample }));
   warnSkipped();
   if (values.strict && result.skipped.length > 0) {
     io.stderr.write(`velmorant: ${result.skipped.length} input file(s) skipped; failing because of --strict\n`);

@@ -173,7 +173,8 @@ function renderJson(result, view) {
   return `${JSON.stringify(doc, jsonNumber, 2)}\n`;
 }
 
-function render(result, format, view) {
+function render(result, format, view, options = {}) {
+  if (format === 'html') return require('./html-report').renderHtml(result, view, options);
   if (format === 'csv') return renderCsv(result, view);
   if (format === 'json') return renderJson(result, view);
   return renderTable(result, view);
