@@ -1,15 +1,16 @@
 'use strict';
-// Package entry (CommonJS). The native functions come straight from the
-// compiled module; the named constants and helpers around them from api.js.
+// Package entry (CommonJS). computeSymbol and version come straight from the
+// engine; emaLast and computeBars are the JavaScript face over it, and the
+// named constants and helpers come from api.js.
 
-const native = require('./native');
+const engine = require('./native');
 const api = require('./api');
 
 module.exports = {
-  computeSymbol: native.computeSymbol,
-  emaLast: native.emaLast,
-  version: native.version,
-  computeBars: api.makeComputeBars(native.computeSymbol),
+  computeSymbol: engine.computeSymbol,
+  emaLast: api.makeEmaLast(engine.emaLast),
+  version: engine.version,
+  computeBars: api.makeComputeBars(engine.computeSymbol),
   defaultParams: api.defaultParams,
   decodeRecord: api.decodeRecord,
   barsToArrays: api.barsToArrays,

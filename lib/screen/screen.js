@@ -2,7 +2,7 @@
 // Screens a universe: computes every symbol's record on a pool of worker
 // threads, rates momentum across the universe and applies the trend filter.
 
-const { decodeRecord, defaultParams, MIN_HISTORY_BARS, DOLLAR_VOLUME_SCALE, STATUS_OK, STATUS_SHORT_HISTORY } = require('../api');
+const { decodeRecord, defaultParams, MIN_HISTORY_BARS, STATUS_OK, STATUS_SHORT_HISTORY } = require('../api');
 const { collectInputs, formatDateKey } = require('./csv');
 const { checkSampleOptions, sampleNames, sampleCalendar } = require('./sample');
 const { runPool, coreCount } = require('./pool');
@@ -121,7 +121,7 @@ async function screen(options = {}) {
     const checks = trendChecks(r.record, { nearHighPct });
     r.rating = ratings[i];
     r.fromHighPct = fromHighPct(r.record);
-    r.avgValue = r.record.avgDollarVolume * DOLLAR_VOLUME_SCALE;
+    r.avgValue = r.record.avgValue;
     r.passes = checks.passes;
     delete checks.passes;
     r.checks = checks;

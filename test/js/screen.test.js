@@ -102,7 +102,7 @@ test('screen --format json matches records, ratings and filter computed directly
     assert.equal(row.rating, expectedRating.get(row.symbol), `${row.symbol} rating`);
     assert.equal(row.close, rec.lastClose);
     assert.equal(row.rsiWeekly, asJson(rec.rsiWeekly));
-    assert.equal(row.avgValue, rec.avgDollarVolume * 10000000);
+    assert.equal(row.avgValue, rec.avgValue, `${row.symbol} traded value in currency`);
     const passes = rec.lastClose > rec.emaA && rec.lastClose > rec.emaB && rec.lastClose > rec.emaC
       && rec.emaB > rec.emaC && rec.lastClose >= rec.highMax * 0.75 && rec.momentum > rec.momentumPrior;
     assert.equal(row.passes, passes, `${row.symbol} passes`);
