@@ -2,10 +2,12 @@
 // The screen as CSV: the shown rated rows, then the symbols that could not
 // be rated with their status and reason. Numbers are written in full
 // precision and untouched; a missing value is an empty field. Text cells
-// are defused for spreadsheets (a leading ' before = + - @, tab or CR).
+// are defused for spreadsheets (a leading ' before = + - @, tab or CR) and
+// hold no control characters (they are written as escapes such as \e, as
+// on the terminal), so that printing the file is as safe as the table.
 
 const { selectRows, selectUnrated, failedChecks } = require('./report');
-const { csvTextCell } = require('./escape');
+const { csvTextCell, terminalText } = require('./escape');
 
 const CSV_COLUMNS = [
   'symbol', 'status', 'rating', 'close', 'fromHighPct', 'rsiDaily', 'rsiWeekly', 'rsiMonthly', 'adx',
@@ -17,7 +19,7 @@ function cell(v) {
   if (v === null || v === undefined) return '';
   if (typeof v === 'number') return Number.isNaN(v) ? '' : String(v);
   if (typeof v === 'boolean') return v ? 'true' : 'false';
-  return csvTextCell(v);
+  return csvTextCell(terminalText(v));
 }
 
 function render(result, view = {}) {
