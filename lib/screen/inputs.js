@@ -143,7 +143,7 @@ function collectInputs(paths) {
         walk(full, entry);
       } else if (isDataName(name)) {
         if (entry.isFile()) addFile(full, entry);
-        else problems.push(problem(decodeName(full).text, `skipped: ${kindOf(entry)}, not a regular file`));
+        else problems.push(problem(decodeName(full).text, `not a regular file (${kindOf(entry)}); only regular files are read`));
       }
     }
   };
