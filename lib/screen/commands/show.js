@@ -123,7 +123,8 @@ async function run(argv, io) {
   const [wanted, ...paths] = positionals;
   const symbol = normaliseSymbol(wanted);
   const result = await screenUniverse(values, paths, io);
-  const row = result.rated.find((r) => r.symbol === symbol) || result.unrated.find((r) => r.symbol === symbol);
+  const same = (r) => normaliseSymbol(r.symbol) === symbol;
+  const row = result.rated.find(same) || result.unrated.find(same);
   if (!row) {
     const skippedFile = result.skipped.find((s) => symbolFromFileName(String(s.file)) === symbol);
     const why = skippedFile ? `its file was skipped: ${terminalText(skippedFile.file)}: ${terminalText(skippedFile.reason)}`
