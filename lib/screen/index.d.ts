@@ -41,8 +41,8 @@ export function parseBars(text: string, options?: ReadOptions & { file?: string;
 export interface InputFile {
   /** The path as text to show (bytes that are not UTF-8 written as \xNN). */
   file: string;
-  /** The path to open: a string, or a Buffer when the name is not UTF-8. */
-  path: string | Buffer;
+  /** The path to open: a string, or a Buffer (a Uint8Array) when the name is not UTF-8. */
+  path: string | Uint8Array;
   /** The symbol the file name stands for. */
   symbol: string;
 }
@@ -55,7 +55,7 @@ export interface Skip {
 }
 
 /** Expands files and folders into the regular files to read. */
-export function collectInputs(paths: ReadonlyArray<string | Buffer>): { files: InputFile[]; problems: Skip[] };
+export function collectInputs(paths: ReadonlyArray<string | Uint8Array>): { files: InputFile[]; problems: Skip[] };
 
 export interface ScreenOptions {
   /** Files and folders; none (and no `inputs`) screens the built-in sample. */

@@ -149,7 +149,7 @@ function collectInputs(paths) {
   };
 
   for (const p of paths) {
-    const raw = Buffer.isBuffer(p) ? p : Buffer.from(String(p));
+    const raw = p instanceof Uint8Array ? Buffer.from(p.buffer, p.byteOffset, p.byteLength) : Buffer.from(String(p));
     const shown = decodeName(raw).text;
     let st;
     try {
