@@ -10,6 +10,7 @@ const { normaliseSymbol, symbolFromFileName } = require('../symbols');
 const { describeChecks } = require('../rank');
 const { terminalText } = require('../escape');
 const { humanValue } = require('../report-table');
+const { failedChecks } = require('../report');
 const { screenUniverse, warnSkipped } = require('./universe');
 
 const LAST_BARS = 10;
@@ -76,7 +77,7 @@ function render(result, row, values) {
   out.push(`  bars        ${row.bars}, ${row.firstDate ?? '-'} to ${row.lastDate ?? '-'}`);
   if (row.rating !== undefined) {
     out.push(`  RS rating   ${row.rating} (1 to 99) among ${result.rated.length} rated symbols (momentum ${figure(record.momentum)})`);
-    out.push(`  trend       ${row.passes ? 'passes' : 'fails'} the filter`);
+    out.push(`  trend       ${row.passes ? 'passes the filter' : `fails the filter: ${failedChecks(result, row).map((c) => c.short).join(', ')}`}`);
   } else {
     out.push(`  not rated   ${terminalText(row.reason)}`);
   }
