@@ -54,9 +54,9 @@ async function screen(options = {}) {
   if (paths.length > 0 || options.inputs) {
     const { files, problems } = options.inputs || collectInputs(paths);
     skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
-    // file: the path to open (a Buffer for a name that is not UTF-8);
-    // name: the same path as text to show; symbol: what the name stands for.
-    tasks = files.map((f, id) => ({ id, kind: 'file', file: f.path, name: f.file, symbol: f.symbol }));
+    // file: the path as text to show; path: the path to open (a Buffer for
+    // a name that is not UTF-8); symbol: what the file name stands for.
+    tasks = files.map((f, id) => ({ id, kind: 'file', file: f.file, path: f.path, symbol: f.symbol }));
     source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
   } else {
     const sample = checkSampleOptions(options.sample);
@@ -94,10 +94,10 @@ async function screen(options = {}) {
     time.parse += r.time.parse;
     time.compute += r.time.compute;
     if (r.error) {
-      skipped.push({ ...r.error, file: tasks[id].name ?? r.error.file });
+      skipped.push(r.error);
       continue;
     }
-    const file = tasks[id].name;
+    const file = tasks[id].file;
     const clash = r.symbols.find((s) => seen.has(s.symbol));
     if (clash) {
       skipped.push({ file, line: 0, reason: `symbol ${clash.symbol} was already read from ${seen.get(clash.symbol)}` });
@@ -106,7 +106,7 @@ async function screen(options = {}) {
     rows += r.rows;
     for (const s of r.symbols) {
       seen.set(s.symbol, file || 'the sample');
-      entries.push({ ...s, file, path: tasks[id].file });
+      entries.push({ ...s, file, path: tasks[id].path });
     }
   }
 
