@@ -80,8 +80,10 @@ function parseParams(text) {
 }
 
 // "AAPL, msft,brk.b" → normalised symbols.
-function parseSymbolList(text) {
-  return String(text).split(',').map((s) => s.trim()).filter((s) => s !== '').map(normaliseSymbol);
+function parseSymbolList(text, flag) {
+  const symbols = String(text).split(',').map((s) => s.trim()).filter((s) => s !== '').map(normaliseSymbol);
+  if (symbols.length === 0) fail(`${flag} needs at least one symbol, such as ${flag} AAPL,MSFT`);
+  return symbols;
 }
 
 // --sort COLUMN or COLUMN:asc / COLUMN:desc.

@@ -93,8 +93,8 @@ function plural(n, word, many = `${word}s`) {
   return `${n} ${n === 1 ? word : many}`;
 }
 
-// Output formats: name → module exporting render(result, view). html is
-// written by its own module and loaded only when asked for.
+// Output formats: name → module exporting render(result, view); the html
+// module exports renderHtml(result, view, options).
 const FORMAT_MODULES = {
   table: './report-table',
   csv: './report-csv',
@@ -104,20 +104,25 @@ const FORMAT_MODULES = {
 };
 const FORMATS = Object.keys(FORMAT_MODULES);
 
-function render(result, format, view, options = {}) {
-  if (format === 'html') {
-    let html;
-    try {
-      html = require(FORMAT_MODULES.html);
-    } catch (err) {
-      if (err && err.code === 'MODULE_NOT_FOUND' && /html-report/.test(err.message)) {
-        throw new Error('--format html is not available in this build (lib/screen/html-report.js is missing)');
-      }
-      throw err;
+// The module that renders `format`. html is written by its own module,
+// loaded only when asked for: where it is missing, the run stops with a
+// clear message before any work is done.
+function formatModule(format) {
+  try {
+    return require(FORMAT_MODULES[format]);
+  } catch (err) {
+    // Only the report module itself missing; a dependency it lacks is a
+    // failure of its own and keeps its message.
+    if (format === 'html' && err && err.code === 'MODULE_NOT_FOUND' && /^Cannot find module '\.\/html-report'/.test(err.message)) {
+      throw new Error('--format html is not available in this build (lib/screen/html-report.js is missing)');
     }
-    return html.renderHtml(result, view, options);
+    throw err;
   }
-  return require(FORMAT_MODULES[format]).render(result, view, options);
+}
+
+function render(result, format, view, options = {}) {
+  const m = formatModule(format);
+  return format === 'html' ? m.renderHtml(result, view, options) : m.render(result, view, options);
 }
 
 module.exports = {
@@ -128,6 +133,7 @@ module.exports = {
   SORT_KEYS,
   SORT_NAMES,
   render,
+  formatModule,
   selectRows,
   selectUnrated,
   sortRows,
