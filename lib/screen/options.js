@@ -7,7 +7,7 @@
 
 const { parseArgs } = require('util');
 const { PARAM_NAMES, DEFAULT_PARAMS, defaultParams } = require('../api');
-const { DEFAULT_SAMPLE } = require('./sample');
+const { DEFAULT_SAMPLE, checkSampleOptions } = require('./sample');
 const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rank');
 const { normaliseSymbol } = require('./symbols');
 const { FORMATS, SORT_KEYS, SORT_NAMES, DEFAULT_FORMAT, TABLE_TOP } = require('./report');
@@ -36,6 +36,22 @@ function number(min, max) {
     const v = Number(text);
     if (String(text).trim() === '' || !Number.isFinite(v)) fail(`${flag} needs a number, got "${text}"`);
     if (v < min || v > max) fail(`${flag} must be between ${min} and ${max}, got ${v}`);
+    return v;
+  };
+}
+
+// A setting of the built-in sample: a whole number in the range sample.js
+// accepts.
+function sampleSetting(key) {
+  const whole = integer(-Infinity, Infinity);
+  return (text, flag) => {
+    const v = whole(text, flag);
+    try {
+      checkSampleOptions({ [key]: v });
+    } catch (err) {
+      if (err instanceof RangeError) fail(`${flag}: ${err.message.replace(/^sample /, '')}`);
+      throw err;
+    }
     return v;
   };
 }
@@ -166,27 +182,27 @@ const OPTIONS = {
     help: 'never draw the progress bar (it is drawn only on a terminal)',
   },
   'sample-symbols': {
-    type: 'string', arg: 'N', commands: UNIVERSE, parse: integer(1, 1000000),
+    type: 'string', arg: 'N', commands: UNIVERSE, parse: sampleSetting('symbols'),
     help: `size of the built-in sample screened without PATHs (default ${DEFAULT_SAMPLE.symbols})`,
   },
   'sample-years': {
-    type: 'string', arg: 'Y', commands: UNIVERSE, parse: integer(1, 100),
+    type: 'string', arg: 'Y', commands: UNIVERSE, parse: sampleSetting('years'),
     help: `years of bars in the built-in sample (default ${DEFAULT_SAMPLE.years})`,
   },
   'sample-seed': {
-    type: 'string', arg: 'S', commands: UNIVERSE, parse: integer(0, 4294967295),
+    type: 'string', arg: 'S', commands: UNIVERSE, parse: sampleSetting('seed'),
     help: `seed of the built-in sample (default ${DEFAULT_SAMPLE.seed})`,
   },
   symbols: {
-    type: 'string', arg: 'N', commands: ['sample'], parse: integer(1, 1000000),
+    type: 'string', arg: 'N', commands: ['sample'], parse: sampleSetting('symbols'),
     help: `number of symbols (default ${DEFAULT_SAMPLE.symbols})`,
   },
   years: {
-    type: 'string', arg: 'Y', commands: ['sample'], parse: integer(1, 100),
+    type: 'string', arg: 'Y', commands: ['sample'], parse: sampleSetting('years'),
     help: `years of weekday bars (default ${DEFAULT_SAMPLE.years})`,
   },
   seed: {
-    type: 'string', arg: 'S', commands: ['sample'], parse: integer(0, 4294967295),
+    type: 'string', arg: 'S', commands: ['sample'], parse: sampleSetting('seed'),
     help: `seed (default ${DEFAULT_SAMPLE.seed})`,
   },
   help: {
@@ -224,7 +240,7 @@ function parseCommand(command, argv) {
   try {
     parsed = parseArgs({ args: argv, options: declared, allowPositionals: true, strict: true });
   } catch (err) {
-    fail(err.message);
+    fail(err.message.replace(/\n/g, ' '));
   }
   const values = {};
   for (const [name, raw] of Object.entries(parsed.values)) {
