@@ -142,6 +142,41 @@ test('hostile folders and files each have their defined outcome', async (t) => {
       },
     },
     {
+      name: 'a link to a device inside a folder',
+      build: () => {
+        const dir = folder('device', { 'HHH.csv': good });
+        fs.symlinkSync('/dev/zero', path.join(dir, 'zero.csv'));
+        return ['screen', dir];
+      },
+      check: (r) => {
+        assert.equal(r.code, 0, r.stderr);
+        assert.match(r.stderr, /skipped .*zero\.csv: not a regular file \(a character device\)/);
+        assert.match(r.stdout, /1 symbol screened/);
+      },
+    },
+    {
+      name: 'tickers holding control sequences and formulas',
+      build: () => {
+        const rows = good.trim().split('\n').slice(1).map((line) => line.split(','));
+        const bulk = ['<TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>'];
+        for (const ticker of ['=evil\x1b]0;t\x07', '@x\u202e']) {
+          for (const [date, open, high, low, close, volume] of rows) {
+            bulk.push([ticker, 'D', date.replace(/-/g, ''), '000000', open, high, low, close, volume, '0'].join(','));
+          }
+        }
+        folder('tickers', { 'bulk.txt': `${bulk.join('\n')}\n` });
+        return { args: ['screen', 'tickers', '--format', 'csv'], table: ['screen', 'tickers'] };
+      },
+      check: (r, table) => {
+        assert.equal(r.code, 0, r.stderr);
+        const cells = r.stdout.trim().split('\n').slice(1).map((line) => line.split(',')[0].toLowerCase());
+        assert.deepEqual(cells.sort(), ["'=evil\\e]0;t\\x07", "'@x\\u202e"]);
+        assert.doesNotMatch(r.stdout, RAW_CONTROL);
+        assert.doesNotMatch(table.stdout, RAW_CONTROL);
+        assert.match(table.stdout, /^=evil\\e\]0;t\\x07 /im);
+      },
+    },
+    {
       name: '/dev/zero named on the command line',
       build: () => ['screen', '/dev/zero'],
       check: (r) => {
@@ -199,9 +234,9 @@ test('hostile folders and files each have their defined outcome', async (t) => {
   for (const c of cases) {
     await t.test(c.name, async () => {
       const built = await c.build();
-      const { args, cleanup } = Array.isArray(built) ? { args: built } : built;
+      const { args, cleanup, table } = Array.isArray(built) ? { args: built } : built;
       try {
-        c.check(velmorant(args));
+        c.check(velmorant(args), table && velmorant(table));
       } finally {
         if (cleanup) cleanup();
       }
