@@ -39,13 +39,18 @@ function trendCell(result, row) {
   return `- ${failedChecks(result, row).map((c) => c.short).join(', ')}`;
 }
 
-// Counts the reader adds to a result; each is optional.
+// What the reader counts besides symbols, when the result has it:
+// result.files = { ignored, missingDays: [{ file, count }] }.
+function missingDayFiles(result) {
+  const list = result.files && Array.isArray(result.files.missingDays) ? result.files.missingDays : [];
+  return list.filter((m) => m.count > 0);
+}
+
 function readerNotes(result) {
-  const stats = result.stats || {};
   const notes = [];
-  const missing = stats.missingDays ?? 0;
+  const missing = missingDayFiles(result).reduce((sum, m) => sum + m.count, 0);
   if (missing > 0) notes.push(`${plural(missing, 'missing day')} (rows without prices) skipped`);
-  const ignored = stats.ignoredFiles ?? stats.ignoredTxt ?? 0;
+  const ignored = (result.files && result.files.ignored) || 0;
   if (ignored > 0) notes.push(`${plural(ignored, '.txt file')} without bar columns ignored`);
   return notes;
 }
@@ -65,9 +70,9 @@ function summaryLine(result, shown) {
   return `${line}.`;
 }
 
-// Per-file counts of missing days, when the reader gives them.
+// Per-file counts of missing days.
 function missingDayLines(result) {
-  const perFile = Array.isArray(result.missingDays) ? result.missingDays.filter((m) => m.count > 0) : [];
+  const perFile = missingDayFiles(result);
   if (perFile.length === 0) return [];
   return ['', 'Missing days skipped:', ...perFile.map((m) => `  ${terminalText(m.file)}: ${m.count}`)];
 }

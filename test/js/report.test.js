@@ -98,10 +98,9 @@ test('table: input text escaped, the Not rated list bounded by --top with a way 
 
 test('table: counts the reader adds are shown when present', () => {
   const r = result([ratedRow('AAA', 50)]);
-  r.stats.missingDays = 3;
-  r.stats.ignoredFiles = 1;
-  r.missingDays = [{ file: 'y\x1b.csv', count: 3 }];
+  r.files = { ignored: 1, missingDays: [{ file: 'y\x1b.csv', count: 2 }, { file: 'z.csv', count: 1 }] };
   const text = render(r, 'table', {});
   assert.match(text, /3 missing days \(rows without prices\) skipped, 1 \.txt file without bar columns ignored/);
-  assert.match(text, /^ {2}y\\e\.csv: 3$/m);
+  assert.match(text, /^ {2}y\\e\.csv: 2\n {2}z\.csv: 1$/m);
+  assert.deepEqual(JSON.parse(render(r, 'json', {})).files, r.files);
 });
