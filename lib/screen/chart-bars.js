@@ -4,8 +4,9 @@
 // generated again for the built-in sample). Only the shown symbols are
 // read, so a large universe costs a few files, not a second screen.
 
-const { readBarsFile, collectInputs, formatDateKey, InputError } = require('./csv');
-const { symbolFromFileName } = require('./symbols');
+const { readBarsFile, InputError } = require('./csv');
+const { collectInputs } = require('./inputs');
+const { formatDateKey } = require('../dates');
 const { checkSampleOptions, sampleNames, sampleCalendar, sampleSeries } = require('./sample');
 
 // A series is the one a row was screened from when its bar count and last
@@ -29,22 +30,28 @@ function sampleBars(result, rows, sampleOptions) {
   });
 }
 
-// Files are tried in the screen's order, those named after a wanted symbol
-// first; a file holding a <TICKER> column may hold any symbol, so the rest
-// are read only while some wanted symbol is still missing.
+// Files are tried in the screen's order: first the files the rows were read
+// from, then those named after a wanted symbol; a file holding a <TICKER>
+// column may hold any symbol, so the rest are read only while some wanted
+// symbol is still missing.
 function fileBars(result, rows, { raw = false, parser } = {}) {
   const wanted = new Map(rows.map((row, i) => [row.symbol, i]));
   const found = new Array(rows.length).fill(null);
   let missing = wanted.size;
+  const origins = rows.filter((row) => row.origin && row.origin.path !== undefined)
+    .map((row) => ({ file: row.origin.file, path: row.origin.path, symbol: row.symbol }));
   const { files } = collectInputs(result.source.paths);
   const named = [];
   const others = [];
-  for (const file of files) (wanted.has(symbolFromFileName(file)) ? named : others).push(file);
-  for (const file of [...named, ...others]) {
+  for (const entry of files) (wanted.has(entry.symbol) ? named : others).push(entry);
+  const tried = new Set();
+  for (const entry of [...origins, ...named, ...others]) {
     if (missing === 0) break;
+    if (tried.has(entry.file)) continue;
+    tried.add(entry.file);
     let parsed;
     try {
-      parsed = readBarsFile(file, { raw, parser });
+      parsed = readBarsFile(entry.path, { raw, parser, symbol: entry.symbol });
     } catch (err) {
       if (err instanceof InputError) continue;
       throw err;

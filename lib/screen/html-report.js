@@ -11,7 +11,8 @@
 
 const { PARAM, PARAM_NAMES } = require('../api');
 const { htmlText, jsonForScript } = require('./escape');
-const { selectRows, humanValue, describeSkip } = require('./report');
+const { selectRows, describeSkip } = require('./report');
+const { humanValue } = require('./report-table');
 const { trendChecks, fromHighPct } = require('./rank');
 const { barsForShownRows } = require('./chart-bars');
 const { chartPayload, DEFAULT_CHART_YEARS } = require('./html/chart-payload');

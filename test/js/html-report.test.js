@@ -143,7 +143,7 @@ test('chart data covers only the shown symbols and, by default, their last two y
 });
 
 test('velmorant screen --format html writes the page to stdout', () => {
-  const r = spawnSync(process.execPath, [bin, 'screen', '--format', 'html', '--symbols', '20', '--years', '2', '--top', '3'], { encoding: 'utf8' });
+  const r = spawnSync(process.execPath, [bin, 'screen', '--format', 'html', '--sample-symbols', '20', '--sample-years', '2', '--top', '3'], { encoding: 'utf8' });
   assert.equal(r.status, 0, r.stderr);
   assert.match(r.stdout, /^<!DOCTYPE html>/);
   assert.equal((r.stdout.match(/<tr data-row=/g) || []).length, 3);
