@@ -1,5 +1,6 @@
 // computeSymbol(dates, high, low, close, volume, params): argument decoding
 // and validation, then the record.
+#include "addon/arguments.h"
 #include "addon/entries.h"
 #include "addon/evaluate_record.h"
 #include "addon/symbol_record.h"

@@ -138,21 +138,35 @@ using MonthlyCloses = CloseSeries<512>;
 // the difference of the day parts, so the week key is a base plus a small
 // quotient by 7, and the bar costs no calendar arithmetic and no branch that
 // depends on the weekday. Only a bar outside the range recomputes the keys.
+struct PeriodOpenings {
+  bool week;
+  bool month;
+};
+
 class PeriodCloseBuilder {
  public:
   PeriodCloseBuilder(WeeklyCloses& weekly, MonthlyCloses& monthly) : weekly_(weekly), monthly_(monthly) {}
 
-  // Returns false if memory for the series could not be obtained.
-  bool add(std::int32_t date, double close) {
+  // Returns false if memory for the series could not be obtained. `opened`
+  // tells whether the bar began a new weekly and a new monthly element; the
+  // element before a new one is then final, and it holds the previous bar's
+  // close.
+  bool add(std::int32_t date, double close, PeriodOpenings& opened) {
     const auto offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(date)) - monthLow_;
-    if (offset > monthSpan_) return addInNewMonth(date, close);
+    if (offset > monthSpan_) return addInNewMonth(date, close, opened);
     // Same year-month part as the previous bar, so the same month and the
     // same week base: the week is the same exactly when the quotient is.
     const std::uint32_t quotient = weekQuotient(date);
     const bool sameWeek = quotient == lastQuotient_;
     lastQuotient_ = quotient;
+    opened = PeriodOpenings{!sameWeek, false};
     monthly_.overwriteLast(close);
     return weekly_.put(close, sameWeek);
+  }
+
+  bool add(std::int32_t date, double close) {
+    PeriodOpenings opened;
+    return add(date, close, opened);
   }
 
   // Stores the series' sizes; call once after the last add, on every path.
@@ -170,7 +184,7 @@ class PeriodCloseBuilder {
     return ((static_cast<std::uint32_t>(date) - quotientOrigin_) * 9363u) >> 16;
   }
 
-  bool addInNewMonth(std::int32_t date, double close) {
+  bool addInNewMonth(std::int32_t date, double close, PeriodOpenings& opened) {
     // The previous bar's week, before the base moves; none before the first.
     const std::int64_t lastWeek = lastMonth_ == NO_PERIOD_KEY ? NO_PERIOD_KEY : weekBase_ + lastQuotient_;
     const std::int32_t yearMonth = date / 100;
@@ -197,6 +211,7 @@ class PeriodCloseBuilder {
     const bool sameMonth = monthKey == lastMonth_;
     lastMonth_ = monthKey;
     lastQuotient_ = quotient;
+    opened = PeriodOpenings{!sameWeek, !sameMonth};
     return weekly_.put(close, sameWeek) && monthly_.put(close, sameMonth);
   }
 
