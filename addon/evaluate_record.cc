@@ -11,8 +11,10 @@
 //
 // The loop runs in segments so that no bar tests what its segment already
 // knows: whether the daily RSI is still seeding or smoothing, and whether the
-// bar can lie in one of the two trailing windows.
+// bar lies in each of the two trailing windows.
 #include "addon/evaluate_record.h"
+
+#include <algorithm>
 
 #include "addon/fill_momentum.h"
 #include "addon/open_record.h"
@@ -91,18 +93,12 @@ inline void prefetchBlockAfter(const PassInputs& in, std::int32_t at) {
   prefetchBars(in, at, end);
 }
 
-// The window statistics for bar i, with selects rather than branches at the
-// window edges.
-inline void windowStep(PassState& s, const PassInputs& in, std::int32_t i) {
-  s.volumeSum = tradedValueStep(s.volumeSum, in.close[i], in.volume[i], i >= in.volumeStart);
-  highestHighStep(s.high, in.high[i], i, i >= in.highStart);
-}
-
 enum class RsiPhase { none, seeding, smoothing };
 
-// Bars [from, to), from >= 1: every chain advances by one bar. `windows`
-// tells whether any bar of the segment can lie in a trailing window.
-template <RsiPhase phase, bool windows>
+// Bars [from, to), from >= 1: every chain advances by one bar. A segment's
+// bars share the daily RSI's phase and whether they lie in the traded-value
+// window and in the highest-high window, so the loop tests none of it.
+template <RsiPhase phase, bool inVolumeWindow, bool inHighWindow>
 VELMORANT_CPU_VARIANTS __attribute__((noinline)) bool runSegment(PassState& state, PeriodCloseBuilder& periodState,
                                                                  const PassInputs& in, std::int32_t from,
                                                                  std::int32_t to) {
@@ -114,11 +110,13 @@ VELMORANT_CPU_VARIANTS __attribute__((noinline)) bool runSegment(PassState& stat
   const double* close = in.close;
   const double* high = in.high;
   const double* low = in.low;
+  const double* volume = in.volume;
+  const PassInputs ahead = in;
   bool ok = true;
   for (std::int32_t blockEnd = from; ok && blockEnd < to;) {
     const std::int32_t blockStart = blockEnd;
     blockEnd = to - blockStart > PREFETCH_BLOCK_BARS ? blockStart + PREFETCH_BLOCK_BARS : to;
-    prefetchBlockAfter(in, blockEnd);
+    prefetchBlockAfter(ahead, blockEnd);
     for (std::int32_t i = blockStart; i < blockEnd; ++i) {
       const double c = close[i];
       const double prevClose = close[i - 1];
@@ -128,7 +126,8 @@ VELMORANT_CPU_VARIANTS __attribute__((noinline)) bool runSegment(PassState& stat
       if constexpr (phase == RsiPhase::smoothing) rsiSmoothStep(s.rsi, c - prevClose);
       adxMoveStep(s.adx, high[i], low[i], high[i - 1], low[i - 1], prevClose);
       adxIndexStep(s.adx);
-      if constexpr (windows) windowStep(s, in, i);
+      if constexpr (inVolumeWindow) s.volumeSum = tradedValueStep(s.volumeSum, c, volume[i]);
+      if constexpr (inHighWindow) highestHighStep(s.high, high[i], i);
       PeriodOpenings opened;
       if (!periods.add(dates[i], c, opened)) {
         ok = false;
@@ -145,18 +144,31 @@ VELMORANT_CPU_VARIANTS __attribute__((noinline)) bool runSegment(PassState& stat
   return ok;
 }
 
-template <bool windows>
-inline bool runPhase(RsiPhase phase, PassState& s, PeriodCloseBuilder& periods, const PassInputs& in,
-                     std::int32_t from, std::int32_t to) {
+template <RsiPhase phase, bool inVolumeWindow>
+inline bool runWithHigh(bool inHighWindow, PassState& s, PeriodCloseBuilder& periods, const PassInputs& in,
+                        std::int32_t from, std::int32_t to) {
+  if (inHighWindow) return runSegment<phase, inVolumeWindow, true>(s, periods, in, from, to);
+  return runSegment<phase, inVolumeWindow, false>(s, periods, in, from, to);
+}
+
+template <RsiPhase phase>
+inline bool runWithWindows(bool inVolumeWindow, bool inHighWindow, PassState& s, PeriodCloseBuilder& periods,
+                           const PassInputs& in, std::int32_t from, std::int32_t to) {
+  if (inVolumeWindow) return runWithHigh<phase, true>(inHighWindow, s, periods, in, from, to);
+  return runWithHigh<phase, false>(inHighWindow, s, periods, in, from, to);
+}
+
+inline bool runBars(RsiPhase phase, bool inVolumeWindow, bool inHighWindow, PassState& s,
+                    PeriodCloseBuilder& periods, const PassInputs& in, std::int32_t from, std::int32_t to) {
   switch (phase) {
     case RsiPhase::seeding:
-      return runSegment<RsiPhase::seeding, windows>(s, periods, in, from, to);
+      return runWithWindows<RsiPhase::seeding>(inVolumeWindow, inHighWindow, s, periods, in, from, to);
     case RsiPhase::smoothing:
-      return runSegment<RsiPhase::smoothing, windows>(s, periods, in, from, to);
+      return runWithWindows<RsiPhase::smoothing>(inVolumeWindow, inHighWindow, s, periods, in, from, to);
     case RsiPhase::none:
       break;
   }
-  return runSegment<RsiPhase::none, windows>(s, periods, in, from, to);
+  return runWithWindows<RsiPhase::none>(inVolumeWindow, inHighWindow, s, periods, in, from, to);
 }
 
 // First bar of a trailing window of `width` bars; n when it holds none.
@@ -192,7 +204,9 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
               rsiFeedStart(rsiPeriod),
               rsiFeedStart(rsiPeriod)};
   adxIndexStep(s.adx);
-  windowStep(s, in, 0);
+  // Bar 0 lies in a window only when the window covers the whole series.
+  s.volumeSum = tradedValueStep(s.volumeSum, close[0], bars.volume[0], in.volumeStart == 0);
+  highestHighStep(s.high, bars.high[0], 0, in.highStart == 0);
 
   WeeklyCloses weekly;
   MonthlyCloses monthly;
@@ -200,25 +214,20 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
   PeriodCloseBuilder periods(weekly, monthly);
   bool ok = periods.add(bars.dates[0], close[0]);
 
-  // Segment edges: where the daily RSI stops seeding and where the windows
-  // begin.
+  // Segments of bars 1 to n - 1, cut where the daily RSI stops seeding and
+  // where each window begins.
   const bool rsiOk = rsiDefined(n, rsiPeriod);
   const std::int32_t smoothFrom = rsiOk ? rsiPeriod + 1 : n;
-  const std::int32_t windowFrom = in.volumeStart < in.highStart ? in.volumeStart : in.highStart;
-  std::int32_t edges[4] = {1, smoothFrom, windowFrom < 1 ? 1 : windowFrom, n};
-  if (edges[1] > edges[2]) {
-    const std::int32_t t = edges[1];
-    edges[1] = edges[2];
-    edges[2] = t;
-  }
-  for (int k = 0; k < 3 && ok; ++k) {
+  std::int32_t edges[5] = {1, smoothFrom, in.volumeStart, in.highStart, n};
+  for (std::int32_t& edge : edges) edge = edge < 1 ? 1 : edge;
+  std::sort(edges, edges + 5);
+  for (int k = 0; k < 4 && ok; ++k) {
     const std::int32_t from = edges[k];
     const std::int32_t to = edges[k + 1];
     if (from >= to) continue;
     if (rsiOk && from == smoothFrom) rsiSeedFinish(s.rsi);
     const RsiPhase phase = !rsiOk ? RsiPhase::none : from < smoothFrom ? RsiPhase::seeding : RsiPhase::smoothing;
-    ok = from >= windowFrom ? runPhase<true>(phase, s, periods, in, from, to)
-                            : runPhase<false>(phase, s, periods, in, from, to);
+    ok = runBars(phase, from >= in.volumeStart, from >= in.highStart, s, periods, in, from, to);
   }
   // The seeding ends exactly at the last bar: no smoothing segment follows.
   if (ok && rsiOk && smoothFrom == n) rsiSeedFinish(s.rsi);

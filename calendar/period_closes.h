@@ -100,7 +100,9 @@ class CloseSeries {
     void finish() { series_->size_ = static_cast<std::size_t>(end_ - series_->data_); }
 
    private:
-    bool grow() {
+    // Inlined so that the writer's pointers can live in registers: a call
+    // that took the writer's address would keep them in memory.
+    __attribute__((always_inline)) bool grow() {
       finish();
       if (!series_->moveTo(series_->capacity_ * 2)) return false;
       end_ = series_->data_ + series_->size_;
