@@ -46,9 +46,28 @@ struct PassState {
   AdxState adx;
   double volumeSum;
   HighestHighState high;
+  PeriodKeys periods;
   RsiFeed weeklyRsi;
   RsiFeed monthlyRsi;
 };
+
+// The weekly and monthly close series. The pass writes an element once, when
+// it is complete, and feeds it to the period's RSI at the same time.
+struct PeriodSeries {
+  WeeklyCloses weekly;
+  MonthlyCloses monthly;
+};
+
+// Completes the week (month) that ended with `close`. Returns false if memory
+// for the series could not be obtained.
+inline bool closeWeek(PassState& s, PeriodSeries& series, double close) {
+  rsiFeedPush(s.weeklyRsi, close);
+  return series.weekly.append(close);
+}
+inline bool closeMonth(PassState& s, PeriodSeries& series, double close) {
+  rsiFeedPush(s.monthlyRsi, close);
+  return series.monthly.append(close);
+}
 
 struct PassInputs {
   const std::int32_t* dates;
@@ -99,13 +118,12 @@ enum class RsiPhase { none, seeding, smoothing };
 // bars share the daily RSI's phase and whether they lie in the traded-value
 // window and in the highest-high window, so the loop tests none of it.
 template <RsiPhase phase, bool inVolumeWindow, bool inHighWindow>
-VELMORANT_CPU_VARIANTS __attribute__((noinline)) bool runSegment(PassState& state, PeriodCloseBuilder& periodState,
+VELMORANT_CPU_VARIANTS __attribute__((noinline)) bool runSegment(PassState& state, PeriodSeries& series,
                                                                  const PassInputs& in, std::int32_t from,
                                                                  std::int32_t to) {
-  // Local copies whose addresses never escape stay in registers; through the
-  // references every chain would pass through memory on every bar.
+  // A local copy whose address never escapes stays in registers; through the
+  // reference every chain would pass through memory on every bar.
   PassState s = state;
-  PeriodCloseBuilder periods = periodState;
   const std::int32_t* dates = in.dates;
   const double* close = in.close;
   const double* high = in.high;
@@ -128,47 +146,48 @@ VELMORANT_CPU_VARIANTS __attribute__((noinline)) bool runSegment(PassState& stat
       adxIndexStep(s.adx);
       if constexpr (inVolumeWindow) s.volumeSum = tradedValueStep(s.volumeSum, c, volume[i]);
       if constexpr (inHighWindow) highestHighStep(s.high, high[i], i);
-      PeriodOpenings opened;
-      if (!periods.add(dates[i], c, opened)) {
+      // A new week or month: the previous one is complete, ending with the
+      // previous bar's close.
+      const PeriodOpenings opened = s.periods.next(dates[i]);
+      if (opened.week && !closeWeek(s, series, prevClose)) {
         ok = false;
         break;
       }
-      // A new week or month: the previous one is complete, ending with the
-      // previous bar's close.
-      if (opened.week) rsiFeedPush(s.weeklyRsi, prevClose);
-      if (opened.month) rsiFeedPush(s.monthlyRsi, prevClose);
+      if (opened.month && !closeMonth(s, series, prevClose)) {
+        ok = false;
+        break;
+      }
     }
   }
   state = s;
-  periodState = periods;
   return ok;
 }
 
 template <RsiPhase phase, bool inVolumeWindow>
-inline bool runWithHigh(bool inHighWindow, PassState& s, PeriodCloseBuilder& periods, const PassInputs& in,
+inline bool runWithHigh(bool inHighWindow, PassState& s, PeriodSeries& series, const PassInputs& in,
                         std::int32_t from, std::int32_t to) {
-  if (inHighWindow) return runSegment<phase, inVolumeWindow, true>(s, periods, in, from, to);
-  return runSegment<phase, inVolumeWindow, false>(s, periods, in, from, to);
+  if (inHighWindow) return runSegment<phase, inVolumeWindow, true>(s, series, in, from, to);
+  return runSegment<phase, inVolumeWindow, false>(s, series, in, from, to);
 }
 
 template <RsiPhase phase>
-inline bool runWithWindows(bool inVolumeWindow, bool inHighWindow, PassState& s, PeriodCloseBuilder& periods,
+inline bool runWithWindows(bool inVolumeWindow, bool inHighWindow, PassState& s, PeriodSeries& series,
                            const PassInputs& in, std::int32_t from, std::int32_t to) {
-  if (inVolumeWindow) return runWithHigh<phase, true>(inHighWindow, s, periods, in, from, to);
-  return runWithHigh<phase, false>(inHighWindow, s, periods, in, from, to);
+  if (inVolumeWindow) return runWithHigh<phase, true>(inHighWindow, s, series, in, from, to);
+  return runWithHigh<phase, false>(inHighWindow, s, series, in, from, to);
 }
 
 inline bool runBars(RsiPhase phase, bool inVolumeWindow, bool inHighWindow, PassState& s,
-                    PeriodCloseBuilder& periods, const PassInputs& in, std::int32_t from, std::int32_t to) {
+                    PeriodSeries& series, const PassInputs& in, std::int32_t from, std::int32_t to) {
   switch (phase) {
     case RsiPhase::seeding:
-      return runWithWindows<RsiPhase::seeding>(inVolumeWindow, inHighWindow, s, periods, in, from, to);
+      return runWithWindows<RsiPhase::seeding>(inVolumeWindow, inHighWindow, s, series, in, from, to);
     case RsiPhase::smoothing:
-      return runWithWindows<RsiPhase::smoothing>(inVolumeWindow, inHighWindow, s, periods, in, from, to);
+      return runWithWindows<RsiPhase::smoothing>(inVolumeWindow, inHighWindow, s, series, in, from, to);
     case RsiPhase::none:
       break;
   }
-  return runWithWindows<RsiPhase::none>(inVolumeWindow, inHighWindow, s, periods, in, from, to);
+  return runWithWindows<RsiPhase::none>(inVolumeWindow, inHighWindow, s, series, in, from, to);
 }
 
 // First bar of a trailing window of `width` bars; n when it holds none.
@@ -201,6 +220,7 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
               adxStart(params[PARAM_ADX_PERIOD], bars.high[0], bars.low[0]),
               0.0,
               highestHighStart(n, highWidth),
+              PeriodKeys{},
               rsiFeedStart(rsiPeriod),
               rsiFeedStart(rsiPeriod)};
   adxIndexStep(s.adx);
@@ -208,11 +228,12 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
   s.volumeSum = tradedValueStep(s.volumeSum, close[0], bars.volume[0], in.volumeStart == 0);
   highestHighStep(s.high, bars.high[0], 0, in.highStart == 0);
 
-  WeeklyCloses weekly;
-  MonthlyCloses monthly;
-  if (!weekly.reserve(weeklyReserve(n)) || !monthly.reserve(monthlyReserve(n))) return EvaluateStatus::outOfMemory;
-  PeriodCloseBuilder periods(weekly, monthly);
-  bool ok = periods.add(bars.dates[0], close[0]);
+  PeriodSeries series;
+  if (!series.weekly.reserve(weeklyReserve(n)) || !series.monthly.reserve(monthlyReserve(n))) {
+    return EvaluateStatus::outOfMemory;
+  }
+  s.periods.next(bars.dates[0]);  // bar 0 begins both periods; none ends before it
+  bool ok = true;
 
   // Segments of bars 1 to n - 1, cut where the daily RSI stops seeding and
   // where each window begins.
@@ -227,15 +248,14 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
     if (from >= to) continue;
     if (rsiOk && from == smoothFrom) rsiSeedFinish(s.rsi);
     const RsiPhase phase = !rsiOk ? RsiPhase::none : from < smoothFrom ? RsiPhase::seeding : RsiPhase::smoothing;
-    ok = runBars(phase, from >= in.volumeStart, from >= in.highStart, s, periods, in, from, to);
+    ok = runBars(phase, from >= in.volumeStart, from >= in.highStart, s, series, in, from, to);
   }
   // The seeding ends exactly at the last bar: no smoothing segment follows.
   if (ok && rsiOk && smoothFrom == n) rsiSeedFinish(s.rsi);
-  periods.finish();
-  if (!ok) return EvaluateStatus::outOfMemory;
   // The last week and month end with the last bar.
-  rsiFeedPush(s.weeklyRsi, close[n - 1]);
-  rsiFeedPush(s.monthlyRsi, close[n - 1]);
+  if (!ok || !closeWeek(s, series, close[n - 1]) || !closeMonth(s, series, close[n - 1])) {
+    return EvaluateStatus::outOfMemory;
+  }
 
   record[SLOT_EMA_A] = firstOf(s.emaAB.value);
   record[SLOT_EMA_B] = secondOf(s.emaAB.value);

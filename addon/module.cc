@@ -7,14 +7,11 @@ namespace velmorant {
 
 #define VELMORANT_STR2(x) #x
 #define VELMORANT_STR(x) VELMORANT_STR2(x)
+// The sources use GNU attributes, so the compiler is GCC or clang.
 #if defined(__clang__)
 #define VELMORANT_COMPILER "clang " VELMORANT_STR(__clang_major__) "." VELMORANT_STR(__clang_minor__) "." VELMORANT_STR(__clang_patchlevel__)
-#elif defined(__GNUC__)
-#define VELMORANT_COMPILER "gcc " VELMORANT_STR(__GNUC__) "." VELMORANT_STR(__GNUC_MINOR__) "." VELMORANT_STR(__GNUC_PATCHLEVEL__)
-#elif defined(_MSC_VER)
-#define VELMORANT_COMPILER "msvc " VELMORANT_STR(_MSC_VER)
 #else
-#define VELMORANT_COMPILER "unknown compiler"
+#define VELMORANT_COMPILER "gcc " VELMORANT_STR(__GNUC__) "." VELMORANT_STR(__GNUC_MINOR__) "." VELMORANT_STR(__GNUC_PATCHLEVEL__)
 #endif
 
 static_assert(NAPI_VERSION == 8, "the module targets Node-API version 8");
