@@ -1,5 +1,6 @@
 // computeSymbol(dates, high, low, close, volume, params): argument decoding
 // and validation, then the record.
+#include "addon/arguments.h"
 #include "addon/entries.h"
 #include "addon/evaluate_record.h"
 #include "addon/symbol_record.h"
@@ -17,12 +18,14 @@ napi_value computeSymbolEntry(napi_env env, napi_callback_info info) {
     napi_throw_type_error(env, nullptr, "dates must be Int32Array");
     return nullptr;
   }
+  prefetchEnds(dates, sizeof(std::int32_t));
   TypedArrayView prices[4]{};  // high, low, close, volume
   for (int k = 0; k < 4; ++k) {
     if (!typedArrayOf(env, argv[1 + k], napi_float64_array, prices[k])) {
       napi_throw_type_error(env, nullptr, "high/low/close/volume must be Float64Array");
       return nullptr;
     }
+    prefetchEnds(prices[k], sizeof(double));
   }
   TypedArrayView params{};
   if (!typedArrayOf(env, argv[5], napi_int32_array, params) || params.length < PARAM_COUNT) {

@@ -1,6 +1,7 @@
 // emaLast(values, period): last EMA value of a whole Float64Array.
+#include "addon/arguments.h"
 #include "addon/entries.h"
-#include "indicators/indicators.h"
+#include "indicators/ema.h"
 
 namespace velmorant {
 

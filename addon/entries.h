@@ -1,8 +1,5 @@
-// The module's JavaScript entry points and the argument helpers they share.
+// The module's JavaScript entry points, registered by addon/module.cc.
 #pragma once
-
-#include <cstddef>
-#include <cstdint>
 
 #include <node_api.h>
 
@@ -11,26 +8,5 @@ namespace velmorant {
 napi_value computeSymbolEntry(napi_env env, napi_callback_info info);
 napi_value emaLastEntry(napi_env env, napi_callback_info info);
 napi_value versionEntry(napi_env env, napi_callback_info info);
-
-// Reads up to `capacity` arguments into argv and returns how many were
-// passed. A failed query counts as no arguments at all, so no unfilled handle
-// is ever used.
-std::size_t readArguments(napi_env env, napi_callback_info info, std::size_t capacity, napi_value* argv);
-
-struct TypedArrayView {
-  const void* data;
-  std::size_t length;  // elements
-};
-
-// True when `value` is a typed array of element type `type`; fills `view`.
-bool typedArrayOf(napi_env env, napi_value value, napi_typedarray_type type, TypedArrayView& view);
-
-// Element counts are signed 32-bit in the kernels. Arrays of 2^31 elements or
-// more are outside the design; their count is capped, so only elements that
-// exist are ever read.
-inline std::int32_t elementCount(std::size_t length) {
-  constexpr std::size_t cap = 0x7fffffff;
-  return static_cast<std::int32_t>(length < cap ? length : cap);
-}
 
 }  // namespace velmorant

@@ -7,14 +7,11 @@ namespace velmorant {
 
 #define VELMORANT_STR2(x) #x
 #define VELMORANT_STR(x) VELMORANT_STR2(x)
+// The sources use GNU attributes, so the compiler is GCC or clang.
 #if defined(__clang__)
 #define VELMORANT_COMPILER "clang " VELMORANT_STR(__clang_major__) "." VELMORANT_STR(__clang_minor__) "." VELMORANT_STR(__clang_patchlevel__)
-#elif defined(__GNUC__)
-#define VELMORANT_COMPILER "gcc " VELMORANT_STR(__GNUC__) "." VELMORANT_STR(__GNUC_MINOR__) "." VELMORANT_STR(__GNUC_PATCHLEVEL__)
-#elif defined(_MSC_VER)
-#define VELMORANT_COMPILER "msvc " VELMORANT_STR(_MSC_VER)
 #else
-#define VELMORANT_COMPILER "unknown compiler"
+#define VELMORANT_COMPILER "gcc " VELMORANT_STR(__GNUC__) "." VELMORANT_STR(__GNUC_MINOR__) "." VELMORANT_STR(__GNUC_PATCHLEVEL__)
 #endif
 
 static_assert(NAPI_VERSION == 8, "the module targets Node-API version 8");
@@ -27,27 +24,6 @@ napi_value versionEntry(napi_env env, napi_callback_info /*info*/) {
   napi_value result = nullptr;
   if (napi_create_string_utf8(env, kVersionText, NAPI_AUTO_LENGTH, &result) != napi_ok) return nullptr;
   return result;
-}
-
-std::size_t readArguments(napi_env env, napi_callback_info info, std::size_t capacity, napi_value* argv) {
-  std::size_t argc = capacity;
-  for (std::size_t i = 0; i < capacity; ++i) argv[i] = nullptr;
-  if (napi_get_cb_info(env, info, &argc, argv, nullptr, nullptr) != napi_ok) return 0;
-  return argc;
-}
-
-bool typedArrayOf(napi_env env, napi_value value, napi_typedarray_type type, TypedArrayView& view) {
-  bool isTypedArray = false;
-  if (napi_is_typedarray(env, value, &isTypedArray) != napi_ok || !isTypedArray) return false;
-  napi_typedarray_type actual = napi_int8_array;
-  std::size_t length = 0;
-  void* data = nullptr;
-  if (napi_get_typedarray_info(env, value, &actual, &length, &data, nullptr, nullptr) != napi_ok) return false;
-  if (actual != type) return false;
-  // A view over a detached buffer has no memory behind it: treat it as empty.
-  view.data = data;
-  view.length = data == nullptr ? 0 : length;
-  return true;
 }
 
 }  // namespace velmorant

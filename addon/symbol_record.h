@@ -6,6 +6,8 @@
 
 #include <node_api.h>
 
+#include "indicators/momentum.h"
+
 namespace velmorant {
 
 // Parameter vector: at least PARAM_COUNT elements; later ones are ignored.
@@ -47,10 +49,12 @@ inline constexpr double STATUS_OK = 0;
 inline constexpr double STATUS_SHORT_HISTORY = 1;
 inline constexpr double STATUS_BAD_PRICE = 2;
 
-// Fewest bars for which the momentum score (reaching 252 bars back) exists.
-inline constexpr std::int32_t MIN_HISTORY_BARS = 253;
-// Fewest bars for the score 63 bars before the last one.
-inline constexpr std::int32_t MIN_PRIOR_BARS = 316;
+// Fewest bars for which the momentum score at the last bar exists: the bar
+// MOMENTUM_REACH bars before it must exist (253, not 252).
+inline constexpr std::int32_t MIN_HISTORY_BARS = MOMENTUM_REACH + 1;
+// Fewest bars for the score MOMENTUM_HORIZON bars before the last one
+// (316, not 315).
+inline constexpr std::int32_t MIN_PRIOR_BARS = MIN_HISTORY_BARS + MOMENTUM_HORIZON;
 
 // Copies the 16 slots into a new 128-byte ArrayBuffer and returns a
 // Float64Array over it, or a null handle if either could not be created.

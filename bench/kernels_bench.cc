@@ -1,9 +1,17 @@
 // Nanoseconds per bar of each kernel and of the whole record, at 500, 5,000
 // and 50,000 bars. Items processed are bars, so "items_per_second" inverts to
 // the cost per bar.
+//
+// BM_recordSinglePass runs over one series again and again, so its bars stay
+// in the cache; BM_recordUniverse runs over a universe of series about 36 MB
+// in all, one after the other, as a screener does, so every series comes
+// from memory.
 #include <benchmark/benchmark.h>
 
+#include <vector>
+
 #include "addon/evaluate_record.h"
+#include "addon/evaluate_record_by_kernels.h"
 #include "bench/series.h"
 #include "calendar/period_closes.h"
 #include "indicators/indicators.h"
@@ -78,6 +86,32 @@ void BM_recordSinglePass(benchmark::State& st) {
   });
 }
 
+// About 36 MB of bars in all (36 bytes a bar), so that no series is still
+// cached when its turn comes again.
+const std::vector<Series>& universeOf(std::int64_t bars) {
+  static std::vector<Series> u500, u5000;
+  std::vector<Series>& u = bars == 500 ? u500 : u5000;
+  if (u.empty()) {
+    const std::int64_t symbols = 1000000 / bars;
+    for (std::int64_t k = 0; k < symbols; ++k) u.push_back(makeSeries(static_cast<std::int32_t>(bars), 100 + static_cast<std::uint64_t>(k)));
+  }
+  return u;
+}
+
+void BM_recordUniverse(benchmark::State& state) {
+  const std::vector<Series>& u = universeOf(state.range(0));
+  std::size_t next = 0;
+  for (auto _ : state) {
+    double record[16];
+    velmorant::evaluateRecord(barsOf(u[next]), kParams, record);
+    benchmark::DoNotOptimize(record[13]);
+    next = next + 1 == u.size() ? 0 : next + 1;
+  }
+  state.SetItemsProcessed(state.iterations() * state.range(0));
+  state.counters["ns/bar"] = benchmark::Counter(static_cast<double>(state.iterations() * state.range(0)),
+                                                benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 #define VELMORANT_BARS Arg(500)->Arg(5000)->Arg(50000)
 BENCHMARK(BM_emaSeries)->VELMORANT_BARS;
 BENCHMARK(BM_rsiWilder)->VELMORANT_BARS;
@@ -87,5 +121,6 @@ BENCHMARK(BM_highestHigh)->VELMORANT_BARS;
 BENCHMARK(BM_periodCloses)->VELMORANT_BARS;
 BENCHMARK(BM_recordByKernels)->VELMORANT_BARS;
 BENCHMARK(BM_recordSinglePass)->VELMORANT_BARS;
+BENCHMARK(BM_recordUniverse)->Arg(500)->Arg(5000);
 
 }  // namespace

@@ -68,11 +68,12 @@ bool periodCloses(const std::int32_t* dates, const double* close, std::int32_t n
                   MonthlyCloses& monthly) {
   if (n <= 0) return true;
   if (!weekly.reserve(weeklyReserve(n)) || !monthly.reserve(monthlyReserve(n))) return false;
-  PeriodCloseBuilder builder(weekly, monthly);
-  bool ok = true;
-  for (std::int32_t l = 0; l < n && ok; ++l) ok = builder.add(dates[l], close[l]);
-  builder.finish();
-  return ok;
+  PeriodKeys keys;
+  for (std::int32_t l = 0; l < n; ++l) {
+    const PeriodOpenings opened = keys.next(dates[l]);
+    if (!weekly.put(close[l], !opened.week) || !monthly.put(close[l], !opened.month)) return false;
+  }
+  return true;
 }
 
 }  // namespace velmorant

@@ -65,53 +65,20 @@ class CloseSeries {
   bool reserve(std::size_t wanted) { return wanted <= capacity_ || moveTo(wanted); }
 
   // Writes `value` either over the last element (same period) or as a new
-  // element.
+  // element. Only an append to a full series grows it.
   bool put(double value, bool samePeriod) {
-    Writer w(*this);
-    const bool ok = w.put(value, samePeriod);
-    w.finish();
-    return ok;
+    if (samePeriod && size_ > 0) {
+      data_[size_ - 1] = value;
+      return true;
+    }
+    return append(value);
   }
 
-  // Keeps the write position in a local pointer (a register) while a loop
-  // writes, so that no bar waits on a store of the size; only growth goes
-  // through the series. finish() stores the size back.
-  class Writer {
-   public:
-    explicit Writer(CloseSeries& series)
-        : series_(&series),
-          end_(series.data_ + series.size_),
-          limit_(series.data_ + series.capacity_) {}
-
-    // Over the last element when samePeriod, else appended; the write itself
-    // is branch-free. Only an append to a full series grows it (a branch
-    // that is almost never taken).
-    bool put(double value, bool samePeriod) {
-      if (end_ == limit_ && !samePeriod && !grow()) return false;
-      double* at = end_ - (samePeriod ? 1 : 0);
-      *at = value;
-      end_ = at + 1;
-      return true;
-    }
-
-    // Only after a put: replaces the last element.
-    void overwriteLast(double value) { end_[-1] = value; }
-
-    void finish() { series_->size_ = static_cast<std::size_t>(end_ - series_->data_); }
-
-   private:
-    bool grow() {
-      finish();
-      if (!series_->moveTo(series_->capacity_ * 2)) return false;
-      end_ = series_->data_ + series_->size_;
-      limit_ = series_->data_ + series_->capacity_;
-      return true;
-    }
-
-    CloseSeries* series_;
-    double* end_;
-    double* limit_;
-  };
+  bool append(double value) {
+    if (size_ == capacity_ && !moveTo(capacity_ * 2)) return false;
+    data_[size_++] = value;
+    return true;
+  }
 
  private:
   bool moveTo(std::size_t newCapacity);
@@ -127,38 +94,35 @@ class CloseSeries {
 using WeeklyCloses = CloseSeries<1024>;
 using MonthlyCloses = CloseSeries<512>;
 
-// Builds the weekly and monthly close series one bar at a time: a bar whose
-// key equals the previous bar's overwrites the last element, any other
-// appends. Keys are compared with the previous bar's only, so a key that
-// comes back after a different one opens a new element.
+// Which periods a bar begins: a bar whose week (month) key differs from the
+// previous bar's begins a new weekly (monthly) element. The first bar begins
+// both.
+struct PeriodOpenings {
+  bool week;
+  bool month;
+};
+
+// Follows the week and month keys of the dates one bar at a time. Keys are
+// compared with the previous bar's only, so a key that comes back after a
+// different one begins a new element.
 //
-// Most bars fall in the same calendar month as the bar before. The builder
+// Most bars fall in the same calendar month as the bar before. The tracker
 // keeps the range of date values with the previous bar's year-month part;
 // within it the month key cannot change and the day number moves by exactly
 // the difference of the day parts, so the week key is a base plus a small
 // quotient by 7, and the bar costs no calendar arithmetic and no branch that
 // depends on the weekday. Only a bar outside the range recomputes the keys.
-class PeriodCloseBuilder {
+class PeriodKeys {
  public:
-  PeriodCloseBuilder(WeeklyCloses& weekly, MonthlyCloses& monthly) : weekly_(weekly), monthly_(monthly) {}
-
-  // Returns false if memory for the series could not be obtained.
-  bool add(std::int32_t date, double close) {
+  PeriodOpenings next(std::int32_t date) {
     const auto offset = static_cast<std::uint64_t>(static_cast<std::int64_t>(date)) - monthLow_;
-    if (offset > monthSpan_) return addInNewMonth(date, close);
+    if (offset > monthSpan_) return nextInNewMonth(date);
     // Same year-month part as the previous bar, so the same month and the
     // same week base: the week is the same exactly when the quotient is.
     const std::uint32_t quotient = weekQuotient(date);
     const bool sameWeek = quotient == lastQuotient_;
     lastQuotient_ = quotient;
-    monthly_.overwriteLast(close);
-    return weekly_.put(close, sameWeek);
-  }
-
-  // Stores the series' sizes; call once after the last add, on every path.
-  void finish() {
-    weekly_.finish();
-    monthly_.finish();
+    return PeriodOpenings{!sameWeek, false};
   }
 
  private:
@@ -170,7 +134,7 @@ class PeriodCloseBuilder {
     return ((static_cast<std::uint32_t>(date) - quotientOrigin_) * 9363u) >> 16;
   }
 
-  bool addInNewMonth(std::int32_t date, double close) {
+  PeriodOpenings nextInNewMonth(std::int32_t date) {
     // The previous bar's week, before the base moves; none before the first.
     const std::int64_t lastWeek = lastMonth_ == NO_PERIOD_KEY ? NO_PERIOD_KEY : weekBase_ + lastQuotient_;
     const std::int32_t yearMonth = date / 100;
@@ -197,11 +161,9 @@ class PeriodCloseBuilder {
     const bool sameMonth = monthKey == lastMonth_;
     lastMonth_ = monthKey;
     lastQuotient_ = quotient;
-    return weekly_.put(close, sameWeek) && monthly_.put(close, sameMonth);
+    return PeriodOpenings{!sameWeek, !sameMonth};
   }
 
-  WeeklyCloses::Writer weekly_;
-  MonthlyCloses::Writer monthly_;
   // Dates whose offset from monthLow is at most monthSpan share the previous
   // bar's year-month part. At first no date does: the offset of any 32-bit
   // date from 2^63 exceeds the span.

@@ -1,4 +1,4 @@
-#include "indicators/indicators.h"
+#include "indicators/adx.h"
 
 namespace velmorant {
 

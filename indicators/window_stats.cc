@@ -1,4 +1,4 @@
-#include "indicators/indicators.h"
+#include "indicators/window_stats.h"
 
 namespace velmorant {
 

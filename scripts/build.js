@@ -13,6 +13,9 @@
 //            UndefinedBehaviorSanitizer (clang): build/Asan/velmorant.node
 //   fuzz     libFuzzer targets under the same sanitizers (clang), in
 //            build/cmake-fuzz/test/fuzz; the module goes to build/Fuzz
+//   scalar   the portable scalar steps and no CPU dispatch, as ARM64 and
+//            other non-x86-64 builds compile them, with the GoogleTest
+//            suite and allocation-failure injection: build/Scalar/velmorant.node
 //
 // The Node-API headers come from the node-api-headers package, so the build
 // needs nothing beyond what npm installed.
@@ -33,6 +36,10 @@ const variants = {
       '-DCMAKE_CXX_COMPILER=clang++'],
   },
   fuzz: { outputName: 'Fuzz', options: ['-DVELMORANT_FUZZ=ON', '-DCMAKE_CXX_COMPILER=clang++'] },
+  scalar: {
+    outputName: 'Scalar',
+    options: ['-DVELMORANT_SCALAR=ON', '-DVELMORANT_TESTS=ON', '-DVELMORANT_FAULT_INJECTION=ON'],
+  },
 };
 
 function run(cmd, args) {

@@ -17,6 +17,7 @@
 #include <cstdio>
 
 #include "addon/evaluate_record.h"
+#include "addon/evaluate_record_by_kernels.h"
 #include "addon/symbol_record.h"
 #include "calendar/period_closes.h"
 #include "fuzz_input.h"

@@ -23,7 +23,7 @@ const CASES = [
   {
     // Found by fuzz_record and by the argument fuzzer under UBSan: the single
     // pass set up its RSI state with rsiPeriod - 1 in 32-bit arithmetic,
-    // which overflowed for the most negative period (indicators.h, rsiStart).
+    // which overflowed for the most negative period (indicators/rsi.h, rsiStart).
     name: 'rsi-period-most-negative',
     params: [253, 63, 253, 50, 50, 150, 200, INT32_MIN, 14],
   },

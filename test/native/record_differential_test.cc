@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "addon/evaluate_record.h"
+#include "addon/evaluate_record_by_kernels.h"
 #include "addon/symbol_record.h"
 #include "record_oracle.h"
 #include "test_support.h"

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "addon/evaluate_record.h"
+#include "addon/evaluate_record_by_kernels.h"
 #include "addon/symbol_record.h"
 #include "calendar/period_closes.h"
 #include "indicators/indicators.h"

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "addon/evaluate_record.h"
+#include "addon/evaluate_record_by_kernels.h"
 #include "addon/symbol_record.h"
 #include "indicators/indicators.h"
 #include "record_oracle.h"

@@ -1,0 +1,46 @@
+// Exponential moving average, seeded with the first value:
+//   alpha = 2 / (period + 1), beta = 1 - alpha, e = alpha * x + beta * e.
+#pragma once
+
+#include <cstdint>
+
+#include "indicators/double_pair.h"
+#include "indicators/floating_point.h"
+
+namespace velmorant {
+
+// The state is written for any value type with lane-wise * and +: a double,
+// or a pair of doubles so that two averages of the same series advance
+// together.
+template <typename T>
+struct EmaStateOf {
+  T alpha;
+  T beta;
+  T value;
+};
+using EmaState = EmaStateOf<double>;
+using EmaPairState = EmaStateOf<DoublePair>;
+
+inline EmaState emaStart(double first, std::int32_t period) {
+  const double alpha = 2.0 / (static_cast<double>(period) + 1.0);
+  return EmaState{alpha, 1.0 - alpha, first};
+}
+
+// Two averages of one series: the first lane with periodA, the second with
+// periodB.
+inline EmaPairState emaPairStart(double first, std::int32_t periodA, std::int32_t periodB) {
+  const EmaState a = emaStart(first, periodA);
+  const EmaState b = emaStart(first, periodB);
+  return EmaPairState{makePair(a.alpha, b.alpha), makePair(a.beta, b.beta), bothLanes(first)};
+}
+
+template <typename T>
+inline void emaStep(EmaStateOf<T>& s, T x) {
+  s.value = s.alpha * x + s.beta * s.value;
+}
+
+// Last EMA value of values[0..count); NaN when count <= 0. The period is used
+// as given (0 and negative periods run through the same arithmetic).
+double emaSeries(const double* values, std::int32_t count, std::int32_t period);
+
+}  // namespace velmorant
