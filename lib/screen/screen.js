@@ -2,10 +2,12 @@
 // Screens a universe: computes every symbol's record on a pool of worker
 // threads, rates momentum across the universe and applies the trend filter.
 
+const fs = require('fs');
 const { decodeRecord, defaultParams, MIN_HISTORY_BARS, DOLLAR_VOLUME_SCALE, STATUS_OK, STATUS_SHORT_HISTORY } = require('../api');
-const { collectInputs, formatDateKey } = require('./csv');
+const { collectInputs, formatDateKey, lineCuts } = require('./csv');
 const { checkSampleOptions, sampleNames, sampleCalendar } = require('./sample');
-const { runPool, coreCount } = require('./pool');
+const { runPool, poolSize } = require('./pool');
+const { mergeParts } = require('./merge-parts');
 const { rsRatings, trendChecks, fromHighPct, DEFAULT_NEAR_HIGH_PCT } = require('./rank');
 
 function now() {
@@ -24,15 +26,56 @@ function unratedReason(decoded, entry, params) {
   return 'momentum not computable (a missing or zero close at one of its horizon bars)';
 }
 
+// A file larger than this is read in parts by several workers at once.
+const SPLIT_BYTES = 64 * 1024 * 1024;
+const MIN_PART_BYTES = 16 * 1024 * 1024;
+const MAX_PART_BYTES = 64 * 1024 * 1024;
+
+// One task per file, or per part of a file too large for one worker.
+function fileTasks(files, workers) {
+  const tasks = [];
+  for (const file of files) {
+    let size = 0;
+    try {
+      const st = fs.statSync(file);
+      if (st.isFile()) size = st.size;
+    } catch { /* the reader reports it */ }
+    if (size <= SPLIT_BYTES) {
+      tasks.push({ id: tasks.length, kind: 'file', file });
+      continue;
+    }
+    const partBytes = Math.min(MAX_PART_BYTES, Math.max(MIN_PART_BYTES, Math.ceil(size / (4 * workers))));
+    const cuts = lineCuts(file, size, Math.ceil(size / partBytes));
+    for (let k = 0; k + 1 < cuts.length; k++) {
+      tasks.push({ id: tasks.length, kind: 'part', file, part: k, parts: cuts.length - 1, start: cuts[k], end: cuts[k + 1] });
+    }
+  }
+  return tasks;
+}
+
 // options:
 //   paths        files and folders of CSV files; empty or absent → sample
 //   sample       { symbols, years, seed } for the generated universe
 //   params       Int32Array parameter vector (defaults when absent)
 //   raw          ignore Adj Close columns
-//   workers      pool size (defaults to one per core)
+//   dateFormat   'ymd' | 'mdy' | 'dmy': the order of dates written with the
+//                year last (dotted ones are day first without it)
+//   workers      pool size (defaults to one per core; capped at two per
+//                core and at the number of tasks)
+//   workerMemoryMb  heap limit of each worker
 //   nearHighPct  trend filter's distance from the high, in percent
 //   onProgress   (done, total) after each file or sample symbol
-// Returns { source, rated, unrated, skipped, stats }.
+// Returns { source, rated, unrated, skipped, files, notices, stats }:
+//   skipped   [{ file, line, reason }] files that could not be read, and
+//             [{ file, line: 0, symbol, reason }] single symbols left out
+//             because an earlier file already had them (the first file in
+//             input order keeps the symbol; the rest of the later file is
+//             kept)
+//   files     { ignored, missingDays: [{ file, count }] }: .txt files that
+//             are not bar data, and files with missing days (rows whose
+//             prices are all empty or null), with how many
+//   notices   [string] things the run adjusted, e.g. a capped worker count
+//   each rated/unrated entry has lastDateKey, its last bar as YYYYMMDD
 async function screen(options = {}) {
   const params = options.params || defaultParams();
   const nearHighPct = options.nearHighPct ?? DEFAULT_NEAR_HIGH_PCT;
@@ -42,11 +85,14 @@ async function screen(options = {}) {
   let tasks;
   let skipped = [];
   let source;
-  const workerData = { params: Array.from(params), raw: Boolean(options.raw), parser: options.parser };
+  const notices = [];
+  const workerData = {
+    params: Array.from(params), raw: Boolean(options.raw), parser: options.parser, dateFormat: options.dateFormat,
+  };
   if (paths.length > 0) {
     const { files, problems } = collectInputs(paths);
     skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
-    tasks = files.map((file, id) => ({ id, kind: 'file', file }));
+    tasks = fileTasks(files, poolSize(options.workers, files.length).size);
     source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
   } else {
     const sample = checkSampleOptions(options.sample);
@@ -60,12 +106,18 @@ async function screen(options = {}) {
     };
   }
 
-  const size = Math.max(1, Math.min(options.workers || coreCount(), tasks.length || 1));
+  const { size, notice } = poolSize(options.workers, tasks.length);
+  if (notice) notices.push(notice);
   const results = new Array(tasks.length);
   let done = 0;
   await runPool(tasks, {
     size,
     workerData,
+    memoryMb: options.workerMemoryMb,
+    failed: (task, reason) => ({
+      id: task.id, symbols: [], rows: 0, missingDays: 0, ignored: false, part: null,
+      error: { file: task.file, line: 0, reason }, time: { read: 0, parse: 0, compute: 0 },
+    }),
     onResult: (r) => {
       results[r.id] = r;
       done++;
@@ -74,12 +126,21 @@ async function screen(options = {}) {
   });
   const computed = now();
 
-  const time = { read: 0, parse: 0, compute: 0 };
+  const time = { read: 0, parse: 0, compute: 0, merge: 0 };
   let rows = 0;
   const seen = new Map();
   const entries = [];
+  const files = { ignored: 0, missingDays: [] };
   for (let id = 0; id < tasks.length; id++) {
-    const r = results[id];
+    let r = results[id];
+    const task = tasks[id];
+    if (task.kind === 'part') {
+      if (task.part > 0) continue;
+      const t0 = now();
+      r = mergeParts(task.file, results.slice(id, id + task.parts), { ...workerData, params });
+      for (let k = id; k < id + task.parts; k++) results[k] = null;
+      time.merge += now() - t0;
+    }
     time.read += r.time.read;
     time.parse += r.time.parse;
     time.compute += r.time.compute;
@@ -87,14 +148,19 @@ async function screen(options = {}) {
       skipped.push(r.error);
       continue;
     }
-    const file = tasks[id].file;
-    const clash = r.symbols.find((s) => seen.has(s.symbol));
-    if (clash) {
-      skipped.push({ file, line: 0, reason: `symbol ${clash.symbol} was already read from ${seen.get(clash.symbol)}` });
+    if (r.ignored) {
+      files.ignored++;
       continue;
     }
+    if (r.missingDays > 0) files.missingDays.push({ file: task.file, count: r.missingDays });
+    const file = task.file;
     rows += r.rows;
     for (const s of r.symbols) {
+      const first = seen.get(s.symbol);
+      if (first !== undefined) {
+        skipped.push({ file, line: 0, symbol: s.symbol, reason: `symbol ${s.symbol} was already read from ${first}; kept from there, left out here` });
+        continue;
+      }
       seen.set(s.symbol, file || 'the sample');
       entries.push(s);
     }
@@ -109,6 +175,7 @@ async function screen(options = {}) {
       bars: record.barCount,
       firstDate: e.firstDate ? formatDateKey(e.firstDate) : null,
       lastDate: e.lastDate ? formatDateKey(e.lastDate) : null,
+      lastDateKey: e.lastDate || null,
     };
     if (record.status === STATUS_OK && !Number.isNaN(record.momentum)) {
       rated.push({ ...base, record });
@@ -139,11 +206,14 @@ async function screen(options = {}) {
     rated,
     unrated,
     skipped,
+    files,
+    notices,
     stats: {
       tasks: tasks.length,
       symbols: entries.length,
       rows,
       workers: size,
+      parts: tasks.filter((t) => t.kind === 'part').length,
       time: { ...time, wall: finished - started, pool: computed - started },
     },
   };

@@ -3,17 +3,19 @@
 // their results. Setup arrives once, as workerData.
 
 const { parentPort, workerData } = require('worker_threads');
-const { runTask } = require('./task');
+const { runTask, transferables } = require('./task');
 const { sampleCalendar } = require('./sample');
 
 const ctx = {
   params: Int32Array.from(workerData.params),
   raw: Boolean(workerData.raw),
   parser: workerData.parser,
+  dateFormat: workerData.dateFormat,
   seed: workerData.sample ? workerData.sample.seed : 0,
   calendar: workerData.sample ? sampleCalendar(workerData.sample) : null,
 };
 
 parentPort.on('message', (task) => {
-  parentPort.postMessage(runTask(task, ctx));
+  const result = runTask(task, ctx);
+  parentPort.postMessage(result, transferables(result));
 });

@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const { readBarsFile, parseBars, collectInputs, symbolFromPath, numberAt, InputError } = require('../../lib/screen/csv.js');
+const { readBarsFile, parseBars, collectInputs, symbolFromFileName, numberAt, InputError } = require('../../lib/screen/csv.js');
 
 const dir = path.join(__dirname, '..', 'fixtures', 'csv');
 const fixture = (name) => path.join(dir, name);
@@ -21,22 +21,25 @@ const D3 = [20240102, 20240103, 20240104];
 const accepted = [
   {
     file: 'plain.csv',
-    symbols: [{ symbol: 'plain', dates: D3, high: [11, 12, 11.5], low: [9, 10, 10.5], close: [10, 11, 11.25], volume: [1000, 1100, 900] }],
+    symbols: [{ symbol: 'PLAIN', dates: D3, high: [11, 12, 11.5], low: [9, 10, 10.5], close: [10, 11, 11.25], volume: [1000, 1100, 900] }],
   },
   {
     // Adjusted/raw close scales high, low and close; volume stays.
     file: 'adjusted.csv',
-    symbols: [{ symbol: 'adjusted', dates: D3, high: [5.5, 6, 6], low: [4.5, 5, 5], close: [5, 5.5, 5.5], volume: [1000, 1100, 2400] }],
+    symbols: [{ symbol: 'ADJUSTED', dates: D3, high: [5.5, 6, 6], low: [4.5, 5, 5], close: [5, 5.5, 5.5], volume: [1000, 1100, 2400] }],
   },
   {
     file: 'adjusted.csv',
     raw: true,
-    symbols: [{ symbol: 'adjusted', dates: D3, high: [11, 12, 6], low: [9, 10, 5], close: [10, 11, 5.5], volume: [1000, 1100, 2400] }],
+    symbols: [{ symbol: 'ADJUSTED', dates: D3, high: [11, 12, 6], low: [9, 10, 5], close: [10, 11, 5.5], volume: [1000, 1100, 2400] }],
   },
-  { file: 'openint.txt', symbols: [{ symbol: 'openint', dates: D2, close: [10, 11] }] },
-  { file: 'openinterest.csv', symbols: [{ symbol: 'openinterest', dates: D2, close: [10, 11] }] },
-  // A ticker column names the symbol, whatever the file is called.
-  { file: 'abc.us.txt', symbols: [{ symbol: 'ABC.US', dates: D2, high: [11, 12], volume: [1000, 1100] }] },
+  { file: 'openint.txt', symbols: [{ symbol: 'OPENINT', dates: D2, close: [10, 11] }] },
+  { file: 'openinterest.csv', symbols: [{ symbol: 'OPENINTEREST', dates: D2, close: [10, 11] }] },
+  // A ticker column names the symbol, whatever the file is called (and a
+  // market suffix is dropped).
+  { file: 'abc.us.txt', symbols: [{ symbol: 'ABC', dates: D2, high: [11, 12], volume: [1000, 1100] }] },
+  // An empty volume is not known: NaN, not an error.
+  { file: 'empty_volume.csv', symbols: [{ symbol: 'EMPTY_VOLUME', dates: D2, close: [10, 11], volume: [1000, NaN] }] },
   {
     file: 'bulk_two_tickers.txt',
     symbols: [
@@ -44,16 +47,15 @@ const accepted = [
       { symbol: 'BBB', dates: [20240102], close: [20] },
     ],
   },
-  { file: 'unsorted.csv', symbols: [{ symbol: 'unsorted', dates: D3, close: [10, 11, 11.25], volume: [1000, 1100, 900] }] },
-  { file: 'bom_crlf_spaces.csv', symbols: [{ symbol: 'bom_crlf_spaces', dates: D2, high: [11, 12], close: [10, 11] }] },
-  { file: 'quoted.csv', symbols: [{ symbol: 'quoted', dates: D2, close: [10, 11] }] },
-  { file: 'datetime.csv', symbols: [{ symbol: 'datetime', dates: D2, close: [10, 11] }] },
+  { file: 'unsorted.csv', symbols: [{ symbol: 'UNSORTED', dates: D3, close: [10, 11, 11.25], volume: [1000, 1100, 900] }] },
+  { file: 'bom_crlf_spaces.csv', symbols: [{ symbol: 'BOM_CRLF_SPACES', dates: D2, high: [11, 12], close: [10, 11] }] },
+  { file: 'quoted.csv', symbols: [{ symbol: 'QUOTED', dates: D2, close: [10, 11] }] },
+  { file: 'datetime.csv', symbols: [{ symbol: 'DATETIME', dates: D2, close: [10, 11] }] },
 ];
 
 const refused = [
   { file: 'duplicate.csv', line: 4, reason: /^duplicate date 2024-01-02 \(also on line 2\)$/ },
   { file: 'bad_number.csv', line: 3, reason: /^non-numeric Close "n\/a"$/ },
-  { file: 'empty_volume.csv', line: 3, reason: /^non-numeric Volume an empty field$/ },
   { file: 'bad_date.csv', line: 3, reason: /^bad date "2024-02-30"/ },
   { file: 'us_date.csv', line: 3, reason: /^bad date "01\/03\/2024"/ },
   { file: 'missing_column.csv', line: 1, reason: /^missing column Low$/ },
@@ -105,7 +107,7 @@ for (const parser of PARSERS) {
   }
 }
 
-test('the scanner converts numbers exactly as Number() does', () => {
+test('the scanner converts decimal numbers exactly as Number() does, and nothing else', () => {
   const samples = ['0', '-0', '+1', '12.5', '0.1', '.5', '5.', '123456789012345', '1234567890123456', '0.000001',
     '3.14159265358979', '1e3', '2.5E-2', ' 7.25 ', '0x10', 'Infinity', 'NaN', 'abc', '1.2.3', '-', '.', '1,5'];
   let seed = 7;
@@ -116,8 +118,9 @@ test('the scanner converts numbers exactly as Number() does', () => {
     samples.push(`${digits.slice(0, cut)}.${digits.slice(cut)}`, `${seed % 100000}.${seed % 97}`);
   }
   for (const s of samples) {
-    const want = s.trim() === '' || !Number.isFinite(Number(s)) ? NaN : Number(s);
-    assert.ok(Object.is(numberAt(`,${s},`, 1, s.length + 1), want), `${JSON.stringify(s)} → ${want}`);
+    const decimal = /^ *[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)? *$/.test(s);
+    const want = !decimal || !Number.isFinite(Number(s)) ? NaN : Number(s);
+    assert.ok(Object.is(numberAt(Buffer.from(`,${s},`), 1, s.length + 1, false), want), `${JSON.stringify(s)} → ${want}`);
   }
 });
 
@@ -136,11 +139,12 @@ test('a duplicate date in a multi-ticker file names the ticker', () => {
   assert.throws(() => parseBars(text, { file: 'x.txt' }), { line: 4, reason: 'duplicate date 2024-01-02 for AAA (also on line 2)' });
 });
 
-test('the symbol is the file name without its last extension', () => {
-  assert.equal(symbolFromPath('/data/AAPL.csv'), 'AAPL');
-  assert.equal(symbolFromPath('aapl.us.txt'), 'aapl.us');
-  assert.equal(symbolFromPath('BRK-B'), 'BRK-B');
-  assert.equal(symbolFromPath('.hidden'), '.hidden');
+test('the symbol is the file name without its last extension, upper-cased, market suffix dropped', () => {
+  assert.equal(symbolFromFileName('/data/AAPL.csv'), 'AAPL');
+  assert.equal(symbolFromFileName('aapl.us.txt'), 'AAPL');
+  assert.equal(symbolFromFileName('brk-b.us.txt'), 'BRK-B');
+  assert.equal(symbolFromFileName('BRK.B.csv'), 'BRK.B');
+  assert.equal(symbolFromFileName('BRK-B'), 'BRK-B');
 });
 
 test('folders are searched recursively for *.csv and *.txt, hidden entries skipped', () => {
