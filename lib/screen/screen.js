@@ -32,7 +32,9 @@ const MIN_PART_BYTES = 16 * 1024 * 1024;
 const MAX_PART_BYTES = 64 * 1024 * 1024;
 
 // One task per file, or per part of a file too large for one worker.
-function fileTasks(files, workers) {
+// `partBytes` (tests) sets both the size above which a file is split and
+// the size of its parts.
+function fileTasks(files, workers, partBytes) {
   const tasks = [];
   for (const file of files) {
     let size = 0;
@@ -40,12 +42,12 @@ function fileTasks(files, workers) {
       const st = fs.statSync(file);
       if (st.isFile()) size = st.size;
     } catch { /* the reader reports it */ }
-    if (size <= SPLIT_BYTES) {
+    if (size <= (partBytes || SPLIT_BYTES)) {
       tasks.push({ id: tasks.length, kind: 'file', file });
       continue;
     }
-    const partBytes = Math.min(MAX_PART_BYTES, Math.max(MIN_PART_BYTES, Math.ceil(size / (4 * workers))));
-    const cuts = lineCuts(file, size, Math.ceil(size / partBytes));
+    const part = partBytes || Math.min(MAX_PART_BYTES, Math.max(MIN_PART_BYTES, Math.ceil(size / (4 * workers))));
+    const cuts = lineCuts(file, size, Math.ceil(size / part));
     for (let k = 0; k + 1 < cuts.length; k++) {
       tasks.push({ id: tasks.length, kind: 'part', file, part: k, parts: cuts.length - 1, start: cuts[k], end: cuts[k + 1] });
     }
@@ -63,6 +65,8 @@ function fileTasks(files, workers) {
 //   workers      pool size (defaults to one per core; capped at two per
 //                core and at the number of tasks)
 //   workerMemoryMb  heap limit of each worker
+//   partBytes    split files larger than this into parts of this size
+//                (default: files over 64 MiB, into parts of 16-64 MiB)
 //   nearHighPct  trend filter's distance from the high, in percent
 //   onProgress   (done, total) after each file or sample symbol
 // Returns { source, rated, unrated, skipped, files, notices, stats }:
@@ -92,7 +96,7 @@ async function screen(options = {}) {
   if (paths.length > 0) {
     const { files, problems } = collectInputs(paths);
     skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
-    tasks = fileTasks(files, poolSize(options.workers, files.length).size);
+    tasks = fileTasks(files, poolSize(options.workers, files.length).size, options.partBytes);
     source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
   } else {
     const sample = checkSampleOptions(options.sample);
