@@ -119,6 +119,8 @@ function readHeaderLine(source, file) {
 //   parser      'auto' (bytes; csv-parse for files with quotes) or 'csv-parse'
 //   dateFormat  'ymd' | 'mdy' | 'dmy' for dates written with the year last
 //   wantOpen    keep open prices
+//   onSeries    fn(series) called for each symbol's series instead of
+//               returning them (the arrays are valid only during the call)
 //   start, end  a byte range (a part of a large file): rows are numbered
 //               from 1 at `start` unless start is 0, lines holding the
 //               header; the groups are returned unordered, with their lines
@@ -186,10 +188,16 @@ function readSource(source, options) {
   if (out.n === 0) {
     throw new InputError(file, 0, out.missingDays > 0 ? 'no bars: every row is a missing day' : 'no data rows after the header');
   }
+  if (options.onSeries) {
+    // Each series is used and dropped at once: the arrays go on to the
+    // next file.
+    const t0 = options.timing ? process.hrtime.bigint() : 0n;
+    out.eachSeries(file, options.onSeries);
+    out.recycle();
+    if (options.timing) options.timing.series = (options.timing.series || 0) + Number(process.hrtime.bigint() - t0) / 1e6;
+    return result;
+  }
   result.symbols = out.groups(false).map((g) => orderSeries(g, file, named));
-  // The caller may hand the arrays back for the next file once done with
-  // the series (they are views of the collector's arrays).
-  Object.defineProperty(result, 'release', { value: () => out.recycle(), enumerable: false });
   return result;
 }
 
@@ -197,7 +205,8 @@ function readSource(source, options) {
 // [{ symbol, dates, high, low, close, volume, open? }], rows, missingDays }
 // (`open` when the file has the column and options.wantOpen is not false),
 // or { ignored: true, symbols: [] } for a .txt file that is not bar data.
-// options: as readSource, plus `timing` ({ read } in milliseconds, added to).
+// options: as readSource, plus `timing` ({ read, series } in milliseconds,
+// added to: reading bytes, and handing out series to onSeries).
 function readBarsFile(file, options = {}) {
   const source = fileSource(file, options.timing);
   try {

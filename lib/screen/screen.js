@@ -8,6 +8,7 @@ const { collectInputs, formatDateKey, lineCuts } = require('./csv');
 const { checkSampleOptions, sampleNames, sampleCalendar } = require('./sample');
 const { runPool, poolSize } = require('./pool');
 const { mergeParts } = require('./merge-parts');
+const { unpackRecords } = require('./task');
 const { rsRatings, trendChecks, fromHighPct, DEFAULT_NEAR_HIGH_PCT } = require('./rank');
 
 function now() {
@@ -119,7 +120,7 @@ async function screen(options = {}) {
     workerData,
     memoryMb: options.workerMemoryMb,
     failed: (task, reason) => ({
-      id: task.id, symbols: [], rows: 0, missingDays: 0, ignored: false, part: null,
+      id: task.id, pack: null, rows: 0, missingDays: 0, ignored: false, part: null,
       error: { file: task.file, line: 0, reason }, time: { read: 0, parse: 0, compute: 0 },
     }),
     onResult: (r) => {
@@ -159,7 +160,7 @@ async function screen(options = {}) {
     if (r.missingDays > 0) files.missingDays.push({ file: task.file, count: r.missingDays });
     const file = task.file;
     rows += r.rows;
-    for (const s of r.symbols) {
+    for (const s of r.symbols || unpackRecords(r.pack)) {
       const first = seen.get(s.symbol);
       if (first !== undefined) {
         skipped.push({ file, line: 0, symbol: s.symbol, reason: `symbol ${s.symbol} was already read from ${first}; kept from there, left out here` });

@@ -16,6 +16,8 @@ const PRICE_COLUMNS = ['open', 'high', 'low', 'close', 'volume'];
 // (a worker reads one file after another of much the same size).
 const spare = [];
 const MAX_SPARE = 16;
+// Series up to this many bars reuse arrays of their length in eachSeries.
+const SHORT_SERIES = 32;
 
 function takeSpare(Type, size) {
   for (let i = spare.length - 1; i >= 0; i--) {
@@ -82,7 +84,12 @@ class Collector {
   // ticker, the usual order, are recognised by their bytes alone.
   tickerId(b, from, to, line) {
     const length = to - from;
-    if (length === this.lastTickerLength && b.compare(this.lastTicker, 0, length, from, to) === 0) return this.lastId;
+    if (length === this.lastTickerLength) {
+      const last = this.lastTicker;
+      let j = 0;
+      while (j < length && last[j] === b[from + j]) j++;
+      if (j === length) return this.lastId;
+    }
     const name = normaliseSymbol(b.toString('utf8', from, to));
     if (name === '') throw new InputError(this.file, line, 'empty ticker');
     let id = this.ids.get(name);
@@ -113,6 +120,51 @@ class Collector {
     this.close[i] = c;
     this.volume[i] = v;
     this.n = ++i;
+  }
+
+  // Calls fn(series) for each symbol in order of first appearance, with its
+  // bars oldest first ({ symbol, dates, high, low, close, volume, open? },
+  // see orderSeries). The arrays are only valid during the call: short
+  // series reuse arrays of their length, so a file of many one-bar tickers
+  // allocates next to nothing per ticker.
+  eachSeries(file, fn) {
+    const n = this.n;
+    const columns = ['lines', 'dates', ...PRICE_COLUMNS].filter((k) => this[k] !== null);
+    const named = this.symbolIds !== null;
+    if (this.names.length <= 1) {
+      if (n === 0) return;
+      const one = { symbol: this.names[0] };
+      for (const k of columns) one[k] = this[k].subarray(0, n);
+      fn(orderSeries(one, file, named));
+      return;
+    }
+    const count = this.names.length;
+    const offsets = new Int32Array(count + 1);
+    const ids = this.symbolIds;
+    for (let i = 0; i < n; i++) offsets[ids[i] + 1]++;
+    for (let s = 0; s < count; s++) offsets[s + 1] += offsets[s];
+    const slot = offsets.slice(0, count);
+    const order = new Int32Array(n);
+    for (let i = 0; i < n; i++) order[slot[ids[i]]++] = i;
+    const reusable = new Map();
+    for (let s = 0; s < count; s++) {
+      const from = offsets[s];
+      const size = offsets[s + 1] - from;
+      if (size === 0) continue;
+      let g = size <= SHORT_SERIES ? reusable.get(size) : undefined;
+      if (g === undefined) {
+        g = {};
+        for (const k of columns) g[k] = new this[k].constructor(size);
+        if (size <= SHORT_SERIES) reusable.set(size, g);
+      }
+      g.symbol = this.names[s];
+      for (const k of columns) {
+        const src = this[k];
+        const dst = g[k];
+        for (let j = 0; j < size; j++) dst[j] = src[order[from + j]];
+      }
+      fn(orderSeries(g, file, named));
+    }
   }
 
   // Rows grouped by symbol, in file order within each symbol, as
