@@ -18,22 +18,19 @@ const GROUPED_BY_COMMA = /^[+-]?\d{1,3}(?:,\d{3})+(?:\.\d*)?$/;
 const GROUPED_BY_POINT = /^[+-]?\d{1,3}(?:\.\d{3})+(?:,\d*)?$/;
 
 // The value of a number's text, NaN if it is not a finite decimal number.
-// With `decimalComma` (files not separated by commas) a comma is the
-// decimal separator and points may group thousands; otherwise commas may
-// group thousands (which only a quoted field can hold in a comma file).
+// With `decimalComma` (files separated by semicolons or tabs) a comma is
+// the decimal separator, and points group thousands in a number written
+// in groups of three (1.035 and 1.035,5 are 1035 and 1035.5; 10.5 keeps
+// its point). Otherwise commas may group thousands (which only a quoted
+// field can hold in a comma-separated file).
 function parseDecimal(text, decimalComma) {
   let t = text.trim();
-  if (t.indexOf(',') !== -1) {
-    if (decimalComma) {
-      if (t.indexOf('.') !== -1) {
-        if (!GROUPED_BY_POINT.test(t)) return NaN;
-        t = t.replace(/\./g, '');
-      }
-      t = t.replace(',', '.');
-    } else {
-      if (!GROUPED_BY_COMMA.test(t)) return NaN;
-      t = t.replace(/,/g, '');
-    }
+  if (decimalComma) {
+    if (GROUPED_BY_POINT.test(t)) t = t.replace(/\./g, '').replace(',', '.');
+    else if (t.indexOf(',') !== -1) t = t.indexOf('.') === -1 ? t.replace(',', '.') : '';
+  } else if (t.indexOf(',') !== -1) {
+    if (!GROUPED_BY_COMMA.test(t)) return NaN;
+    t = t.replace(/,/g, '');
   }
   if (!DECIMAL.test(t)) return NaN;
   const v = Number(t);
@@ -45,7 +42,8 @@ function parseDecimal(text, decimalComma) {
 // significant digits are converted here: an integer of at most 15 digits
 // divided by an exact power of ten is the correctly rounded double,
 // exactly what Number() gives. Anything else (spaces, a sign, more digits,
-// an exponent, separators) goes to numberOffPath. This function is kept
+// an exponent, separators, any point in a decimal-comma file) goes to
+// numberOffPath. This function is kept
 // small so that the row reader can take it inline.
 function numberAt(b, from, to, decimalComma) {
   let mantissa = 0;
@@ -58,7 +56,7 @@ function numberAt(b, from, to, decimalComma) {
       mantissa = mantissa * 10 + d;
       digitCount++;
       if (scale >= 0) scale++;
-    } else if (d === -2 && scale < 0) { // a point
+    } else if (d === -2 && scale < 0 && !decimalComma) { // a point
       scale = 0;
     } else {
       break;

@@ -7,7 +7,7 @@
 
 const { InputError } = require('./input-error');
 const { readBar } = require('./bar');
-const { CHUNK_BYTES, MAX_LINE_BYTES } = require('./scan');
+const { CHUNK_BYTES, MAX_LINE_BYTES, tooLong } = require('./scan');
 
 const LF = 10;
 const CR = 13;
@@ -61,6 +61,8 @@ function readQuoted(source, file, delimiter, onHeader) {
   let inQuote = false;
   let scanned = 0;
   let recordEnd = 0;
+  let lineStart = 0;
+  let linesSeen = 0;
   const options = {
     delimiter: String.fromCharCode(delimiter),
     record_delimiter: RECORD_DELIMITERS,
@@ -100,19 +102,30 @@ function readQuoted(source, file, delimiter, onHeader) {
     const got = source.read(b, fill, CHUNK_BYTES, pos);
     pos += got;
     fill += got;
-    for (let i = scanned; i < fill; i++) {
-      const c = b[i];
-      if (c === QUOTE) inQuote = !inQuote;
-      else if (!inQuote && (c === LF || (c === CR && i + 1 < fill && b[i + 1] !== LF))) recordEnd = i + 1;
-    }
-    scanned = fill;
     const eof = got === 0;
+    // A CR at the very end may be the first half of a CRLF: look at it
+    // with the next chunk.
+    const limit = !eof && fill > 0 && b[fill - 1] === CR ? fill - 1 : fill;
+    for (let i = scanned; i < limit; i++) {
+      const c = b[i];
+      if (c === QUOTE) {
+        inQuote = !inQuote;
+      } else if (c === LF || (c === CR && b[i + 1] !== LF)) {
+        if (i - lineStart > MAX_LINE_BYTES) throw tooLong(file, linesSeen + 1);
+        linesSeen++;
+        lineStart = i + 1;
+        if (!inQuote) recordEnd = i + 1;
+      }
+    }
+    scanned = limit;
+    if (limit - lineStart > MAX_LINE_BYTES) throw tooLong(file, linesSeen + 1);
     const to = eof ? fill : recordEnd;
     if (to > 0 && (eof || to >= CHUNK_BYTES / 2)) {
       if (!feed(to)) return linesBefore;
       b.copy(b, 0, to, fill);
       fill -= to;
       scanned -= to;
+      lineStart -= to;
       recordEnd = 0;
     }
     if (eof) {

@@ -11,7 +11,7 @@ const fs = require('fs');
 const path = require('path');
 const { InputError } = require('./input-error');
 const { planFromHeader, detectDelimiter } = require('./layout');
-const { scanRange, NEEDS_CSV_PARSE, MAX_LINE_BYTES } = require('./scan');
+const { scanRange, tooLong, NEEDS_CSV_PARSE, MAX_LINE_BYTES } = require('./scan');
 const { readQuoted } = require('./quoted');
 const { Collector, orderSeries } = require('./series');
 const { symbolFromFileName } = require('./symbols');
@@ -101,7 +101,7 @@ function readHeaderLine(source, file) {
     if (lineEnd !== -1) break;
   }
   if (lineEnd === -1) {
-    if (got >= b.length) throw new InputError(file, 1, `line longer than ${MAX_LINE_BYTES / 1024} KiB`);
+    if (got >= b.length) throw tooLong(file, 1);
     lineEnd = got;
   }
   let end = lineEnd;
@@ -182,7 +182,7 @@ function readSource(source, options) {
   const named = plan.ticker >= 0;
   const result = { rows: out.n, missingDays: out.missingDays, lines };
   if (isPart) {
-    result.groups = out.groups(true);
+    result.groups = out.groups();
     return result;
   }
   if (out.n === 0) {
@@ -197,7 +197,7 @@ function readSource(source, options) {
     if (options.timing) options.timing.series = (options.timing.series || 0) + Number(process.hrtime.bigint() - t0) / 1e6;
     return result;
   }
-  result.symbols = out.groups(false).map((g) => orderSeries(g, file, named));
+  result.symbols = out.groups().map((g) => orderSeries(g, file, named));
   return result;
 }
 

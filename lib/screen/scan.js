@@ -61,6 +61,9 @@ function scanLines(b, from, to, plan, out, file, firstLine) {
   const fieldStarts = starts;
   const fieldEnds = ends;
   const fieldValues = values;
+  // In a decimal-comma file a point may group thousands: such fields are
+  // left to the row reader.
+  const pointIsDecimal = !plan.decimalComma;
   let line = firstLine - 1;
   let p = from;
   while (p < to) {
@@ -89,7 +92,7 @@ function scanLines(b, from, to, plan, out, file, firstLine) {
         digitCount = 0;
         pointAt = -1;
         plain = true;
-      } else if (c === 46 && pointAt < 0) {
+      } else if (c === 46 && pointAt < 0 && pointIsDecimal) {
         pointAt = digitCount;
       } else {
         plain = false;
@@ -151,4 +154,4 @@ function scanRange(source, start, end, plan, out, file, firstLine, onChunk) {
   }
 }
 
-module.exports = { scanRange, NEEDS_CSV_PARSE, MAX_LINE_BYTES, CHUNK_BYTES, scratch };
+module.exports = { scanRange, tooLong, NEEDS_CSV_PARSE, MAX_LINE_BYTES, CHUNK_BYTES };

@@ -30,6 +30,41 @@ function takeSpare(Type, size) {
   return null;
 }
 
+// dst[j] = src[order[from + j]]: one function per element type, so that
+// each stays a tight monomorphic loop.
+function gatherInt32(dst, src, order, from) {
+  for (let j = 0; j < dst.length; j++) dst[j] = src[order[from + j]];
+}
+function gatherFloat64(dst, src, order, from) {
+  for (let j = 0; j < dst.length; j++) dst[j] = src[order[from + j]];
+}
+// Fills all of dst (from src at order[from], order[from + 1], ...).
+function gather(dst, src, order, from) {
+  if (dst instanceof Int32Array) gatherInt32(dst, src, order, from);
+  else gatherFloat64(dst, src, order, from);
+}
+
+// For rows tagged with symbol ids: where each symbol's rows start when
+// grouped by symbol (offsets, count + 1 long) and, unless every symbol's
+// rows already lie together in file order, the row order that groups
+// them (null when they do).
+function groupOrder(ids, n, count) {
+  const offsets = new Int32Array(count + 1);
+  let runs = n > 0 ? 1 : 0;
+  for (let i = 0; i < n; i++) {
+    offsets[ids[i] + 1]++;
+    if (i > 0 && ids[i] !== ids[i - 1]) runs++;
+  }
+  for (let s = 0; s < count; s++) offsets[s + 1] += offsets[s];
+  // Ids are given in order of first appearance, so one run per symbol
+  // means the file is grouped and already in id order.
+  if (runs === count) return { offsets, order: null };
+  const slot = offsets.slice(0, count);
+  const order = new Int32Array(n);
+  for (let i = 0; i < n; i++) order[slot[ids[i]]++] = i;
+  return { offsets, order };
+}
+
 class Collector {
   // `symbol`: the name of a file without a ticker column; `named`: the file
   // has one; `wantOpen`: keep the open prices.
@@ -139,70 +174,64 @@ class Collector {
       return;
     }
     const count = this.names.length;
-    const offsets = new Int32Array(count + 1);
-    const ids = this.symbolIds;
-    for (let i = 0; i < n; i++) offsets[ids[i] + 1]++;
-    for (let s = 0; s < count; s++) offsets[s + 1] += offsets[s];
-    const slot = offsets.slice(0, count);
-    const order = new Int32Array(n);
-    for (let i = 0; i < n; i++) order[slot[ids[i]]++] = i;
+    const { offsets, order } = groupOrder(this.symbolIds, n, count);
     const reusable = new Map();
     for (let s = 0; s < count; s++) {
       const from = offsets[s];
       const size = offsets[s + 1] - from;
       if (size === 0) continue;
-      let g = size <= SHORT_SERIES ? reusable.get(size) : undefined;
-      if (g === undefined) {
+      let g;
+      if (order === null && size > SHORT_SERIES) {
         g = {};
-        for (const k of columns) g[k] = new this[k].constructor(size);
-        if (size <= SHORT_SERIES) reusable.set(size, g);
+        for (const k of columns) g[k] = this[k].subarray(from, from + size);
+      } else {
+        g = size <= SHORT_SERIES ? reusable.get(size) : undefined;
+        if (g === undefined) {
+          g = {};
+          for (const k of columns) g[k] = new this[k].constructor(size);
+          if (size <= SHORT_SERIES) reusable.set(size, g);
+        }
+        for (const k of columns) {
+          if (order === null) g[k].set(this[k].subarray(from, from + size));
+          else gather(g[k], this[k], order, from);
+        }
       }
       g.symbol = this.names[s];
-      for (const k of columns) {
-        const src = this[k];
-        const dst = g[k];
-        for (let j = 0; j < size; j++) dst[j] = src[order[from + j]];
-      }
       fn(orderSeries(g, file, named));
     }
   }
 
   // Rows grouped by symbol, in file order within each symbol, as
-  // [{ symbol, lines, dates, high, low, close, volume, open? }]. With
-  // `separate`, every symbol's arrays own their memory (so they can be
-  // transferred one by one); otherwise they may be views of shared arrays.
-  groups(separate) {
+  // [{ symbol, lines, dates, high, low, close, volume, open? }]: views of
+  // the collector's arrays when each symbol's rows already lie together,
+  // else of one regrouped copy.
+  groups() {
     const n = this.n;
     const columns = ['lines', 'dates', ...PRICE_COLUMNS].filter((k) => this[k] !== null);
     if (this.names.length <= 1) {
       if (n === 0) return [];
       const one = { symbol: this.names[0] };
-      for (const k of columns) one[k] = separate || this[k].length > n * 1.25 ? this[k].slice(0, n) : this[k].subarray(0, n);
+      for (const k of columns) one[k] = this[k].subarray(0, n);
       return [one];
     }
     const count = this.names.length;
-    const offsets = new Int32Array(count + 1);
-    const ids = this.symbolIds;
-    for (let i = 0; i < n; i++) offsets[ids[i] + 1]++;
-    for (let s = 0; s < count; s++) offsets[s + 1] += offsets[s];
-    const slot = offsets.slice(0, count);
-    const order = new Int32Array(n);
-    for (let i = 0; i < n; i++) order[slot[ids[i]]++] = i;
-    const grouped = {};
+    const { offsets, order } = groupOrder(this.symbolIds, n, count);
+    const source = {};
     for (const k of columns) {
-      const src = this[k];
-      const dst = new src.constructor(n);
-      for (let j = 0; j < n; j++) dst[j] = src[order[j]];
-      grouped[k] = dst;
+      if (order === null) {
+        source[k] = this[k];
+      } else {
+        source[k] = new this[k].constructor(n);
+        gather(source[k], this[k], order, 0);
+      }
     }
     const out = [];
     for (let s = 0; s < count; s++) {
-      if (offsets[s + 1] === offsets[s]) continue;
+      const from = offsets[s];
+      const to = offsets[s + 1];
+      if (to === from) continue;
       const g = { symbol: this.names[s] };
-      for (const k of columns) {
-        const part = grouped[k].subarray(offsets[s], offsets[s + 1]);
-        g[k] = separate ? part.slice() : part;
-      }
+      for (const k of columns) g[k] = source[k].subarray(from, to);
       out.push(g);
     }
     return out;

@@ -143,9 +143,11 @@ function transferables(result) {
   const list = [];
   if (result.pack) list.push(result.pack.records.buffer, result.pack.firstDates.buffer, result.pack.lastDates.buffer);
   if (result.part) {
+    const buffers = new Set();
     for (const g of result.part.groups) {
-      for (const k of Object.keys(g)) if (ArrayBuffer.isView(g[k])) list.push(g[k].buffer);
+      for (const k of Object.keys(g)) if (ArrayBuffer.isView(g[k])) buffers.add(g[k].buffer);
     }
+    list.push(...buffers);
   }
   return list;
 }

@@ -51,6 +51,30 @@ const accepted = [
   { file: 'bom_crlf_spaces.csv', symbols: [{ symbol: 'BOM_CRLF_SPACES', dates: D2, high: [11, 12], close: [10, 11] }] },
   { file: 'quoted.csv', symbols: [{ symbol: 'QUOTED', dates: D2, close: [10, 11] }] },
   { file: 'datetime.csv', symbols: [{ symbol: 'DATETIME', dates: D2, close: [10, 11] }] },
+  // Real-world shapes. Yahoo writes null in every price of a day it has
+  // no data for: a missing day, skipped and counted (open is scaled too).
+  {
+    file: 'yahoo_null_rows.csv',
+    missingDays: 1,
+    symbols: [{ symbol: 'YAHOO_NULL_ROWS', dates: [20240102, 20240104], open: [5, 5], high: [5.5, 6], low: [4.5, 5], close: [5, 5.5], volume: [1000, 1100] }],
+  },
+  // Stooq names its files and tickers with a market suffix.
+  { file: 'brk-b.us.txt', symbols: [{ symbol: 'BRK-B', dates: D2, close: [10, 11] }] },
+  // Semicolons with decimal commas, points grouping thousands, dotted
+  // day-first dates.
+  {
+    file: 'semicolon_decimal_comma.csv',
+    symbols: [{ symbol: 'SEMICOLON_DECIMAL_COMMA', dates: D2, open: [10.5, 1035.5], high: [11.25, 1040.25], low: [9.75, 1030], close: [10.5, 1035.75], volume: [1000, 2000] }],
+  },
+  { file: 'tab.csv', symbols: [{ symbol: 'TAB', dates: D2, high: [11, 12], volume: [1000, 1100] }] },
+  { file: 'thousands_quoted.csv', symbols: [{ symbol: 'THOUSANDS_QUOTED', dates: [20240102], open: [1035.5], high: [1040.25], low: [1030], close: [1035.75], volume: [12000] }] },
+  // FX and indices come without volume: not known, NaN.
+  { file: 'no_volume.csv', symbols: [{ symbol: 'NO_VOLUME', dates: D2, close: [1.1, 1.2], volume: [NaN, NaN] }] },
+  { file: 'slashed_mdy.csv', options: { dateFormat: 'mdy' }, symbols: [{ symbol: 'SLASHED_MDY', dates: D2, close: [10, 11] }] },
+  { file: 'slashed_mdy.csv', options: { dateFormat: 'dmy' }, symbols: [{ symbol: 'SLASHED_MDY', dates: [20240201, 20240301], close: [10, 11] }] },
+  { file: 'cr_only.csv', symbols: [{ symbol: 'CR_ONLY', dates: D2, close: [10, 11] }] },
+  // A .txt file that names no bar column is not bar data: ignored.
+  { file: 'README.txt', ignored: true, symbols: [] },
 ];
 
 const refused = [
@@ -66,6 +90,15 @@ const refused = [
   { file: 'intraday.txt', line: 2, reason: /^not a daily bar/ },
   { file: 'unclosed_quote.csv', line: 3, reason: /^not readable as CSV/ },
   { file: 'does_not_exist.csv', line: 0, reason: /^cannot read: no such file$/ },
+  // Some prices present and some missing is not a missing day.
+  { file: 'yahoo_partial_null.csv', line: 3, reason: /^non-numeric High "null"$/ },
+  { file: 'slashed_mdy.csv', line: 2, reason: /^bad date "01\/02\/2024" \(month or day first\? set the date format to mdy or dmy\)$/ },
+  // Numbers are decimal only; volumes are not negative; a bar after
+  // tomorrow is a typo.
+  { file: 'hex_number.csv', line: 3, reason: /^non-numeric Close "0x1F"$/ },
+  { file: 'infinity.csv', line: 3, reason: /^non-numeric Close "Infinity"$/ },
+  { file: 'negative_volume.csv', line: 3, reason: /^negative Volume "-5"$/ },
+  { file: 'future_date.csv', line: 3, reason: /^date 2112-08-30 is in the future/ },
 ];
 
 // Every case runs through both readers: the built-in scanner (used for
@@ -74,8 +107,11 @@ const PARSERS = ['auto', 'csv-parse'];
 
 for (const parser of PARSERS) {
   for (const c of accepted) {
-    test(`reads ${c.file}${c.raw ? ' with raw prices' : ''} (${parser})`, () => {
-      const { symbols, rows } = readBarsFile(fixture(c.file), { raw: c.raw, parser });
+    const how = [c.raw ? ' with raw prices' : '', c.options ? ` with ${JSON.stringify(c.options)}` : ''].join('');
+    test(`reads ${c.file}${how} (${parser})`, () => {
+      const { symbols, rows, missingDays, ignored } = readBarsFile(fixture(c.file), { raw: c.raw, parser, ...c.options });
+      assert.equal(Boolean(ignored), Boolean(c.ignored));
+      assert.equal(missingDays, c.missingDays || 0);
       assert.equal(symbols.length, c.symbols.length);
       assert.equal(rows, c.symbols.reduce((n, s) => n + s.dates.length, 0));
       c.symbols.forEach((want, i) => {
@@ -83,7 +119,7 @@ for (const parser of PARSERS) {
         assert.equal(got.symbol, want.symbol);
         assert.ok(got.dates instanceof Int32Array);
         for (const key of ['high', 'low', 'close', 'volume']) assert.ok(got[key] instanceof Float64Array, key);
-        for (const key of ['dates', 'high', 'low', 'close', 'volume']) {
+        for (const key of ['dates', 'open', 'high', 'low', 'close', 'volume']) {
           if (want[key] !== undefined) assert.deepEqual([...got[key]], want[key], `${want.symbol} ${key}`);
         }
       });
