@@ -23,17 +23,19 @@ function coreCount() {
 }
 
 // The pool size for `requested` workers (default: one per core) and
-// `taskCount` tasks, with a notice when a request was lowered.
+// `taskCount` tasks (files, or parts of large files), with a notice when
+// a request was lowered.
 function poolSize(requested, taskCount) {
   const cores = coreCount();
   const limit = WORKERS_PER_CORE * cores;
-  const wanted = requested || cores;
-  let size = Math.max(1, Math.min(wanted, limit, taskCount || 1));
+  const size = Math.max(1, Math.min(requested || cores, limit, taskCount || 1));
   let notice = null;
-  if (requested && requested > limit && size === limit) {
-    notice = `${requested} workers requested; using ${limit} (${WORKERS_PER_CORE} per core on ${cores} core${cores === 1 ? '' : 's'})`;
+  if (requested && requested > size) {
+    const why = size === limit
+      ? `at most ${WORKERS_PER_CORE} per core on ${cores} core${cores === 1 ? '' : 's'}`
+      : `one per file to read`;
+    notice = `${requested} workers requested; using ${size} (${why})`;
   }
-  if (size < 1) size = 1;
   return { size, notice };
 }
 
