@@ -16,6 +16,13 @@ function badNumber(file, line, role, b, from, to) {
   return new InputError(file, line, `non-numeric ${DISPLAY[role]} ${describeField(fieldText(b, from, to))}`);
 }
 
+// A period field of D (or d, or nothing), spaces around allowed.
+function isDailyPeriod(b, from, to) {
+  while (from < to && b[from] === 32) from++;
+  while (to > from && b[to - 1] === 32) to--;
+  return from === to || (to - from === 1 && (b[from] | 32) === 100);
+}
+
 // A row whose price fields are all absent (empty or null) is a day the
 // source has no data for.
 function pricesAbsent(b, starts, ends, plan) {
@@ -39,10 +46,9 @@ function readPrice(b, starts, ends, values, plan, role, line, file) {
 // when the splitter already converted it (a plain decimal), NaN when not. Throws an InputError naming
 // the line for anything else that is wrong with it.
 function readBar(b, starts, ends, values, line, plan, out, file) {
-  if (plan.period >= 0) {
+  if (plan.period >= 0 && !isDailyPeriod(b, starts[plan.period], ends[plan.period])) {
     const per = fieldText(b, starts[plan.period], ends[plan.period]);
-    const p = per.trim().toUpperCase();
-    if (p !== 'D' && p !== '') throw new InputError(file, line, `not a daily bar (period ${describeField(per)})`);
+    throw new InputError(file, line, `not a daily bar (period ${describeField(per)})`);
   }
   const id = plan.ticker >= 0 ? out.tickerId(b, starts[plan.ticker], ends[plan.ticker], line) : 0;
   const ds = starts[plan.date];

@@ -25,17 +25,9 @@ const fs = require('fs');
 const path = require('path');
 const { InputError } = require('./input-error');
 const { readBarsFile, readFilePart, parseBars, lineCuts, readReason } = require('./read-file');
-const { numberAt, dateAt } = require('./fields');
+const { numberAt } = require('./fields');
 const { symbolFromFileName } = require('./symbols');
 const { formatDateKey } = require('../dates');
-
-// 'YYYY-MM-DD', 'YYYYMMDD' and the other forms dateAt reads, as text.
-// Returns the YYYYMMDD integer or NaN.
-function parseDateField(text, dateFormat) {
-  const b = Buffer.from(String(text));
-  const key = dateAt(b, 0, b.length, dateFormat);
-  return key > 0 ? key : NaN;
-}
 
 const DATA_EXTENSIONS = new Set(['.csv', '.txt']);
 
@@ -88,7 +80,6 @@ module.exports = {
   lineCuts,
   collectInputs,
   symbolFromFileName,
-  parseDateField,
   formatDateKey,
   numberAt,
 };

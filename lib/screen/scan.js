@@ -70,30 +70,31 @@ function scanLines(b, from, to, plan, out, file, firstLine) {
     line++;
     const lineStart = p;
     let k = 0;
+    let fieldStart = p;
     fieldStarts[0] = p;
     let mantissa = 0;
-    let digitCount = 0;
     let pointAt = -1;
     let plain = true;
     let c = b[p];
     for (;;) {
       const d = c - 48;
-      if (d >= 0 && d <= 9) {
+      if (d >>> 0 <= 9) {
         mantissa = (mantissa * 10 + d) | 0;
-        digitCount++;
       } else if (c === delimiter || c === 10 || c === 13) {
         fieldEnds[k] = p;
+        // Digits in the field: its length less the point, if any.
+        const digitCount = p - fieldStart - (pointAt >= 0 ? 1 : 0);
         fieldValues[k] = plain && digitCount > 0 && digitCount <= 9
-          ? (pointAt >= 0 && pointAt < digitCount ? mantissa / POW10[digitCount - pointAt] : mantissa)
+          ? (pointAt >= 0 ? mantissa / POW10[p - pointAt - 1] : mantissa)
           : NaN;
         if (c !== delimiter) break;
-        fieldStarts[++k] = p + 1;
+        fieldStart = p + 1;
+        fieldStarts[++k] = fieldStart;
         mantissa = 0;
-        digitCount = 0;
         pointAt = -1;
         plain = true;
       } else if (c === 46 && pointAt < 0 && pointIsDecimal) {
-        pointAt = digitCount;
+        pointAt = p;
       } else {
         plain = false;
       }
