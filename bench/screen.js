@@ -179,7 +179,7 @@ async function main() {
     console.log('bars, computing records; merging parts, rating, filtering and rendering the CSV report on the main thread).');
 
     if (!values['no-check']) {
-      const key = (r) => JSON.stringify([...r.rated, ...r.unrated].map((e) => [e.symbol, e.bars, e.rating, e.record.momentum, e.record.close])
+      const key = (r) => JSON.stringify([...r.rated, ...r.unrated].map((e) => [e.symbol, e.rating, JSON.stringify(e.record)])
         .sort((a, b) => (a[0] < b[0] ? -1 : 1)));
       const first = key(results[0].r);
       const same = results.every((x) => key(x.r) === first);

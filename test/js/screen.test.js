@@ -237,8 +237,10 @@ function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-read-'));
 }
 
+// Every symbol's decoded record (NaN written as null), in symbol order.
 function recordsBySymbol(result) {
-  return JSON.stringify([...result.rated, ...result.unrated].map((e) => [e.symbol, Array.from(e.record)]).sort());
+  const entries = [...result.rated, ...result.unrated].map((e) => [e.symbol, JSON.stringify(e.record)]);
+  return JSON.stringify(entries.sort((a, b) => (a[0] < b[0] ? -1 : 1)));
 }
 
 test('a long-format file read in parts by several workers gives the records of one file per symbol', async () => {
@@ -267,6 +269,7 @@ test('a long-format file read in parts by several workers gives the records of o
     fs.writeFileSync(path.join(dir, 'grouped.csv'), `${grouped.join('\n')}\n`);
     fs.writeFileSync(path.join(dir, 'bydate.csv'), `${byDay.join('\r\n')}\r\n`);
     const want = recordsBySymbol(await screen({ paths: [path.join(dir, 'each')] }));
+    assert.ok(want.includes('momentum'), 'records are compared value by value');
     for (const [file, workers] of [['grouped.csv', 2], ['bydate.csv', 2], ['bydate.csv', 1]]) {
       const r = await screen({ paths: [path.join(dir, file)], partBytes: 20000, workers });
       assert.ok(r.stats.parts > 5, `${file} read in ${r.stats.parts} parts`);
