@@ -268,11 +268,13 @@ test('a long-format file read in parts by several workers gives the records of o
     }
     fs.writeFileSync(path.join(dir, 'grouped.csv'), `${grouped.join('\n')}\n`);
     fs.writeFileSync(path.join(dir, 'bydate.csv'), `${byDay.join('\r\n')}\r\n`);
+    // Quoted fields may hold line ends, so a quoted file is read whole.
+    fs.writeFileSync(path.join(dir, 'quoted.csv'), `${grouped.map((l) => l.replace(/^([^,]*)/, '"$1"')).join('\n')}\n`);
     const want = recordsBySymbol(await screen({ paths: [path.join(dir, 'each')] }));
     assert.ok(want.includes('momentum'), 'records are compared value by value');
-    for (const [file, workers] of [['grouped.csv', 2], ['bydate.csv', 2], ['bydate.csv', 1]]) {
+    for (const [file, workers] of [['grouped.csv', 2], ['bydate.csv', 2], ['bydate.csv', 1], ['quoted.csv', 2]]) {
       const r = await screen({ paths: [path.join(dir, file)], partBytes: 20000, workers });
-      assert.ok(r.stats.parts > 5, `${file} read in ${r.stats.parts} parts`);
+      assert.ok(r.stats.parts > 5, `${file} cut in ${r.stats.parts} parts`);
       assert.deepEqual(r.skipped, []);
       assert.equal(recordsBySymbol(r), want, `${file} with ${workers} worker(s)`);
     }
