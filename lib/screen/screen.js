@@ -182,10 +182,16 @@ async function screen(options = {}) {
       lastDate: e.lastDate ? formatDateKey(e.lastDate) : null,
       lastDateKey: e.lastDate || null,
     };
+    // Properties are added in place (not spread into a new object): a
+    // universe may hold hundreds of thousands of symbols.
     if (record.status === STATUS_OK && !Number.isNaN(record.momentum)) {
-      rated.push({ ...base, record });
+      base.record = record;
+      rated.push(base);
     } else {
-      unrated.push({ ...base, status: record.statusName, reason: unratedReason(record, e, params), record });
+      base.status = record.statusName;
+      base.reason = unratedReason(record, e, params);
+      base.record = record;
+      unrated.push(base);
     }
   }
   const ratings = rsRatings(rated.map((r) => r.record.momentum));
