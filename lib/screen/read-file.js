@@ -108,8 +108,15 @@ function readHeaderLine(source, file) {
   if (end < got) end += b[end] === CR && end + 1 < got && b[end + 1] === LF ? 2 : 1;
   else if (b[end - 1] === CR) end = lineEnd;
   const bom = b[0] === BOM[0] && b[1] === BOM[1] && b[2] === BOM[2] ? 3 : 0;
-  const rest = b.subarray(0, got).toString('utf8');
-  return { text: b.toString('utf8', bom, lineEnd), end, blankHead: rest.trim() === '' || rest === '\ufeff' };
+  return { text: b.toString('utf8', bom, lineEnd), end };
+}
+
+// True when the source holds nothing but white space (looked at up to
+// the line-length limit: a longer file is not called empty).
+function isBlank(source) {
+  const b = Buffer.allocUnsafe(MAX_LINE_BYTES + 1);
+  const got = source.read(b, 0, b.length, 0);
+  return got <= MAX_LINE_BYTES && b.toString('utf8', 0, got).replace(/^\ufeff/, '').trim() === '';
 }
 
 // Reads `source`. options:
@@ -134,7 +141,7 @@ function readSource(source, options) {
   const isPart = start > 0 || end !== Infinity;
   const txt = path.extname(file).toLowerCase() === '.txt';
   const header = readHeaderLine(source, file);
-  if (header.blankHead && header.end >= source.size) throw new InputError(file, 0, 'empty file');
+  if (header.text.trim() === '' && isBlank(source)) throw new InputError(file, 0, 'empty file');
   const symbol = options.symbol ?? symbolFromFileName(file);
   const planOptions = { raw: options.raw, dateFormat: options.dateFormat, wantOpen: Boolean(options.wantOpen), txt };
   const newCollector = (plan, capacity) => new Collector({
