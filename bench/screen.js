@@ -174,6 +174,9 @@ async function main() {
     console.log(line(header));
     for (const row of rows) console.log(line(row));
     console.log('');
+    for (const { workers, r } of results) {
+      for (const k of r.skipped.slice(0, 5)) console.log(`${workers} worker(s) skipped ${k.file}${k.line ? ` line ${k.line}` : ''}: ${k.reason}`);
+    }
     console.log(`fastest of ${repeat}; load average after: ${load()}`);
     console.log('read / parse / compute / report: shares of the wall time (workers\' reading of bytes, parsing them into');
     console.log('bars, computing records; merging parts, rating, filtering and rendering the CSV report on the main thread).');

@@ -1,6 +1,7 @@
 'use strict';
 // A pool of worker threads running screening tasks. Each worker keeps two
-// tasks in hand so that it never waits for the main thread between files.
+// batches of tasks in hand so that it never waits for the main thread
+// between files.
 // A worker that dies (out of memory, or any other failure) takes only the
 // task it was running with it: that task is answered with an error naming
 // the reason, its other task goes back in the queue, and a fresh worker
@@ -45,10 +46,17 @@ function deathReason(err, code) {
   return `the reading worker stopped on this file (exit code ${code})`;
 }
 
+// Most tasks a message carries: a worker answers a message at once, and a
+// message costs about as much as reading a small file.
+const MAX_BATCH = 16;
+
 // Runs every task on `size` workers; onResult(result) is called as each
-// finishes, in completion order. `failed(task, reason)` makes the result
-// for a task whose worker died. Resolves when all are done; rejects (and
-// stops the workers) if onResult throws.
+// finishes, in completion order. Tasks travel in batches (smaller as the
+// queue empties, so that the workers finish together). `failed(task,
+// reason)` makes the result for a task whose worker died: a batch whose
+// worker died is split, so that only the task that kills a worker alone
+// is lost. Resolves when all are done; rejects (and stops the workers) if
+// onResult throws.
 function runPool(tasks, { size, workerData, onResult, failed, memoryMb = DEFAULT_WORKER_MEMORY_MB }) {
   const count = Math.max(1, Math.min(size, tasks.length));
   return new Promise((resolve, reject) => {
@@ -57,7 +65,9 @@ function runPool(tasks, { size, workerData, onResult, failed, memoryMb = DEFAULT
       return;
     }
     const workers = new Set();
-    const queue = tasks.slice();
+    // Queue entries are batches: arrays of tasks.
+    const queue = [];
+    let next = 0;
     let done = 0;
     let settled = false;
     const finish = (err) => {
@@ -78,11 +88,21 @@ function runPool(tasks, { size, workerData, onResult, failed, memoryMb = DEFAULT
       if (done === tasks.length) finish(null);
       return true;
     };
+    const takeBatch = () => {
+      if (queue.length > 0) return queue.shift();
+      if (next >= tasks.length) return null;
+      const left = tasks.length - next;
+      const n = Math.max(1, Math.min(MAX_BATCH, Math.floor(left / (4 * count))));
+      const batch = tasks.slice(next, next + n);
+      next += batch.length;
+      return batch;
+    };
     const feed = (w) => {
-      while (w.inHand.length < IN_FLIGHT && queue.length > 0) {
-        const task = queue.shift();
-        w.inHand.push(task);
-        w.postMessage(task);
+      while (w.inHand.length < IN_FLIGHT) {
+        const batch = takeBatch();
+        if (batch === null) return;
+        w.inHand.push(batch);
+        w.postMessage(batch);
       }
     };
     const start = () => {
@@ -96,13 +116,21 @@ function runPool(tasks, { size, workerData, onResult, failed, memoryMb = DEFAULT
         w.terminate().catch(() => {});
         const [running, ...rest] = w.inHand;
         queue.unshift(...rest);
-        if (running !== undefined && !deliver(failed(running, deathReason(err, code)))) return;
-        if (!settled && queue.length > 0) feed(start());
+        if (running !== undefined) {
+          if (running.length > 1) {
+            // Which task killed the worker is not known: each goes again alone.
+            queue.unshift(...running.map((task) => [task]));
+          } else if (!deliver(failed(running[0], deathReason(err, code)))) {
+            return;
+          }
+        }
+        if (!settled && (queue.length > 0 || next < tasks.length)) feed(start());
       };
-      w.on('message', (result) => {
+      w.on('message', (results) => {
         if (settled || w.dead) return;
         w.inHand.shift();
-        if (deliver(result)) feed(w);
+        for (const result of results) if (!deliver(result)) return;
+        feed(w);
       });
       w.on('error', (err) => die(err, null));
       w.on('exit', (code) => die(null, code));

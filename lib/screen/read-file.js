@@ -18,7 +18,6 @@ const { symbolFromFileName } = require('./symbols');
 
 const LF = 10;
 const CR = 13;
-const QUOTE = 34;
 const BOM = [0xef, 0xbb, 0xbf];
 // Rows a file is first sized for before its first chunk shows the real
 // row length.
@@ -277,4 +276,4 @@ function lineCuts(file, size, parts) {
   return cuts;
 }
 
-module.exports = { readBarsFile, readFilePart, parseBars, lineCuts, readReason, QUOTE };
+module.exports = { readBarsFile, readFilePart, parseBars, lineCuts, readReason };

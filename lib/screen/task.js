@@ -138,10 +138,10 @@ function runTask(task, ctx) {
   return result;
 }
 
-// The array buffers a result can hand over instead of copying.
+// The array buffers a result hands over instead of copying: a part's
+// bars. Records are small, and copying them costs less than moving.
 function transferables(result) {
   const list = [];
-  if (result.pack) list.push(result.pack.records.buffer, result.pack.firstDates.buffer, result.pack.lastDates.buffer);
   if (result.part) {
     const buffers = new Set();
     for (const g of result.part.groups) {

@@ -1,6 +1,6 @@
 'use strict';
-// Worker-thread side of the screening pool: receives tasks, answers with
-// their results. Setup arrives once, as workerData.
+// Worker-thread side of the screening pool: receives batches of tasks,
+// answers with their results. Setup arrives once, as workerData.
 
 const { parentPort, workerData } = require('worker_threads');
 const { runTask, transferables } = require('./task');
@@ -15,7 +15,8 @@ const ctx = {
   calendar: workerData.sample ? sampleCalendar(workerData.sample) : null,
 };
 
-parentPort.on('message', (task) => {
-  const result = runTask(task, ctx);
-  parentPort.postMessage(result, transferables(result));
+// A message is a batch of tasks; the answer, the batch's results.
+parentPort.on('message', (batch) => {
+  const results = batch.map((task) => runTask(task, ctx));
+  parentPort.postMessage(results, results.flatMap(transferables));
 });

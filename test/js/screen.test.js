@@ -332,12 +332,14 @@ test('the pool: a capped request says so; a worker that dies skips only its file
     const lines = ['Symbol,Date,Open,High,Low,Close,Volume'];
     for (let i = 0; i < 300000; i++) lines.push(`T${i.toString(36)},2024-01-02,1,1,1,1,1`);
     fs.writeFileSync(path.join(dir, 'A_many.csv'), `${lines.join('\n')}\n`);
-    fs.copyFileSync(path.join(fixtures, 'plain.csv'), path.join(dir, 'B.csv'));
+    // Enough other files that tasks travel in batches with it.
+    const others = Array.from({ length: 80 }, (_, i) => `B${String(i).padStart(2, '0')}`);
+    for (const name of others) fs.copyFileSync(path.join(fixtures, 'plain.csv'), path.join(dir, `${name}.csv`));
     const died = await screen({ paths: [dir], workers: 1, workerMemoryMb: 8 });
     assert.equal(died.skipped.length, 1);
     assert.equal(died.skipped[0].file, path.join(dir, 'A_many.csv'));
     assert.match(died.skipped[0].reason, /worker (ran out of memory|failed|stopped)/);
-    assert.deepEqual(died.unrated.map((e) => e.symbol), ['B']);
+    assert.deepEqual(died.unrated.map((e) => e.symbol), others);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
