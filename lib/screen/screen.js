@@ -9,6 +9,7 @@ const { checkSampleOptions, sampleNames, sampleCalendar } = require('./sample');
 const { runPool, poolSize } = require('./pool');
 const { mergeParts } = require('./merge-parts');
 const { unpackRecords } = require('./task');
+const { DATE_FORMATS } = require('./fields');
 const { rsRatings, trendChecks, fromHighPct, DEFAULT_NEAR_HIGH_PCT } = require('./rank');
 
 function now() {
@@ -82,6 +83,9 @@ function fileTasks(files, workers, partBytes) {
 //   notices   [string] things the run adjusted, e.g. a capped worker count
 //   each rated/unrated entry has lastDateKey, its last bar as YYYYMMDD
 async function screen(options = {}) {
+  if (options.dateFormat !== undefined && !DATE_FORMATS.includes(options.dateFormat)) {
+    throw new RangeError(`dateFormat must be one of ${DATE_FORMATS.join(', ')}, got ${JSON.stringify(options.dateFormat)}`);
+  }
   const params = options.params || defaultParams();
   const nearHighPct = options.nearHighPct ?? DEFAULT_NEAR_HIGH_PCT;
   const paths = options.paths || [];

@@ -85,7 +85,9 @@ class Collector {
   allocate(size) {
     const keep = this.n;
     const move = (Type, old) => {
-      const next = takeSpare(Type, size) || new Type(size);
+      // Every column gets exactly `size` elements (a spare may be longer).
+      const spareArray = takeSpare(Type, size);
+      const next = spareArray ? spareArray.subarray(0, size) : new Type(size);
       if (old) next.set(old.subarray(0, keep));
       return next;
     };

@@ -155,3 +155,27 @@ test('endless or huge input without line ends is refused in bounded memory', () 
     assert.throws(() => readBarsFile('/dev/zero'), { line: 0, reason: 'cannot read: not a regular file' });
   }
 });
+
+test('files of varied lengths read one after another reuse arrays without mixing them up', () => {
+  // A worker hands each file's arrays on to the next file; every column of
+  // every file must still have exactly that file's bars.
+  const { runTask } = require('../../lib/screen/task.js');
+  const { defaultParams } = require('../../lib/index.js');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-lengths-'));
+  try {
+    const next = rng(11);
+    for (let f = 0; f < 40; f++) {
+      const n = 1 + Math.floor(next() * 3000);
+      const lines = ['Date,Open,High,Low,Close,Volume'];
+      for (let i = 0, t = Date.UTC(1990, 0, 1); i < n; i++, t += 86400000) lines.push(`${new Date(t).toISOString().slice(0, 10)},1,2,1,1.5,10`);
+      const file = path.join(dir, `F${f}.csv`);
+      fs.writeFileSync(file, `${lines.join('\n')}\n`);
+      const r = runTask({ id: f, kind: 'file', file }, { params: defaultParams() });
+      assert.equal(r.error, null, `file ${f}`);
+      assert.equal(r.rows, n);
+      assert.equal(r.pack.names.length, 1);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

@@ -317,6 +317,7 @@ test('the result counts ignored .txt files and missing days, and takes the date 
   assert.equal(slashed.lastDateKey, 20240103);
   const refused = await screen({ paths: [files[2]] });
   assert.match(refused.skipped[0].reason, /month or day first/);
+  await assert.rejects(screen({ paths: [files[2]], dateFormat: 'm/d/y' }), RangeError);
 });
 
 test('the pool: a capped request says so; a worker that dies skips only its file', async () => {
