@@ -163,9 +163,10 @@ test('files of varied lengths read one after another reuse arrays without mixing
   const { defaultParams } = require('../../lib/index.js');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-lengths-'));
   try {
-    const next = rng(11);
-    for (let f = 0; f < 40; f++) {
-      const n = 1 + Math.floor(next() * 3000);
+    let seed = 1;
+    for (let f = 0; f < 60; f++) {
+      seed = (seed * 1103515245 + 12345) % 2147483648;
+      const n = 1 + Math.floor((seed / 2147483648) * 3000);
       const lines = ['Date,Open,High,Low,Close,Volume'];
       for (let i = 0, t = Date.UTC(1990, 0, 1); i < n; i++, t += 86400000) lines.push(`${new Date(t).toISOString().slice(0, 10)},1,2,1,1.5,10`);
       const file = path.join(dir, `F${f}.csv`);
