@@ -51,7 +51,7 @@ function fileBars(result, rows, { raw = false, parser } = {}) {
     tried.add(entry.file);
     let parsed;
     try {
-      parsed = readBarsFile(entry.path, { raw, parser, symbol: entry.symbol });
+      parsed = readBarsFile(entry.file, { raw, parser, path: entry.path, symbol: entry.symbol });
     } catch (err) {
       if (err instanceof InputError) continue;
       throw err;

@@ -181,7 +181,7 @@ function renderHtml(result, view = {}, options = {}) {
     SUMMARY: htmlText(summaryText(result, rows.length)),
     TABLE: rows.length > 0 ? tableHtml(models) : `<p class="empty">${htmlText(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.')}</p>`,
     NOT_RATED: notRatedHtml(result.unrated),
-    SKIPPED: skippedHtml(result.skipped),
+    SKIPPED: skippedHtml([...result.skipped, ...(result.clashes ?? [])]),
     PARAMS: htmlText(PARAM_NAMES.map((name) => `${name} ${named[name]}`).join(', ')),
     NEAR_HIGH: htmlText(String(nearHighPct)),
     LIBRARY: htmlText(`${library.name} ${library.version} (${library.license} License)`),

@@ -119,7 +119,14 @@ export interface ScreenResult {
   /** Best rating first. */
   rated: RatedRow[];
   unrated: UnratedRow[];
+  /** Files that could not be read, with the line and reason. */
   skipped: Skip[];
+  /** Symbols left out of a later file because an earlier file had them. */
+  clashes: Array<Skip & { symbol: string; keptFrom: string }>;
+  /** .txt files that are not bar data, and files with missing days. */
+  files?: { ignored: number; missingDays: Array<{ file: string; count: number }> };
+  /** Adjustments the run made, such as a capped worker count. */
+  notices?: string[];
   stats: { tasks: number; symbols: number; rows: number; workers: number; [more: string]: unknown };
 }
 

@@ -167,7 +167,7 @@ const OPTIONS = {
   },
   'date-format': {
     type: 'string', arg: 'ORDER', commands: UNIVERSE, parse: choice(['ymd', 'mdy', 'dmy']),
-    help: 'field order of slashed or dotted dates (09/14/2022 is mdy, 14.09.2022 dmy)',
+    help: 'order of dates written with the year last (09/14/2022 is mdy, 14.09.2022 dmy); without it dotted dates are day first and slashed ones are refused as ambiguous',
   },
   raw: {
     type: 'boolean', commands: UNIVERSE,
@@ -175,7 +175,7 @@ const OPTIONS = {
   },
   workers: {
     type: 'string', arg: 'N', commands: UNIVERSE, parse: integer(1, 1024),
-    help: 'worker threads (default: one per core)',
+    help: 'worker threads (default: one per core; at most two per core and one per file)',
   },
   'no-progress': {
     type: 'boolean', commands: UNIVERSE,
@@ -291,7 +291,7 @@ function optionsFor(command, other) {
 }
 
 // Which file's symbol is kept when two files name the same symbol.
-const CLASH_RULE = 'When two input files give the same symbol, the first file in path order keeps it and the other is named with it on stderr.';
+const CLASH_RULE = 'When two files hold the same symbol, the first file in input order (paths as given, folders in name order) keeps it; the later file loses only that symbol, named on stderr with both files, and the rest of it is read.';
 
 function helpText() {
   return [

@@ -56,6 +56,7 @@ function render(result, view = {}) {
     rated: rows.map((r) => ratedObject(result, r)),
     notRated: selectUnrated(result, view).map(unratedObject),
     skipped: result.skipped,
+    clashes: result.clashes ?? [],
   };
   return `${JSON.stringify(doc, jsonNumber, 2)}\n`;
 }

@@ -2,11 +2,16 @@
 // Screens a universe: computes every symbol's record on a pool of worker
 // threads, rates momentum across the universe and applies the trend filter.
 
+const fs = require('fs');
 const { decodeRecord, defaultParams, MIN_HISTORY_BARS, STATUS_OK, STATUS_SHORT_HISTORY } = require('../api');
 const { formatDateKey } = require('../dates');
+const { lineCuts } = require('./csv');
 const { collectInputs } = require('./inputs');
 const { checkSampleOptions, sampleNames, sampleCalendar } = require('./sample');
-const { runPool, coreCount } = require('./pool');
+const { runPool, poolSize } = require('./pool');
+const { mergeParts } = require('./merge-parts');
+const { unpackRecords } = require('./task');
+const { DATE_FORMATS } = require('./fields');
 const { rsRatings, trendChecks, fromHighPct, isStale, DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rank');
 
 function now() {
@@ -25,6 +30,40 @@ function unratedReason(decoded, entry, params) {
   return 'momentum not computable (a missing or zero close at one of its horizon bars)';
 }
 
+// A file larger than this is read in parts by several workers at once.
+const SPLIT_BYTES = 64 * 1024 * 1024;
+const MIN_PART_BYTES = 16 * 1024 * 1024;
+const MAX_PART_BYTES = 64 * 1024 * 1024;
+
+// One task per file, or per part of a file too large for one worker.
+// `partBytes` (tests) sets both the size above which a file is split and
+// the size of its parts.
+// `files` are the input walk's entries: { file: the name to show, path: the
+// path to open (a Buffer for a name that is not UTF-8), symbol: what the
+// file name stands for }.
+function fileTasks(files, workers, partBytes) {
+  const tasks = [];
+  for (const { file, path, symbol } of files) {
+    let size = 0;
+    try {
+      const st = fs.statSync(path);
+      if (st.isFile()) size = st.size;
+    } catch { /* the reader reports it */ }
+    if (size <= (partBytes || SPLIT_BYTES)) {
+      tasks.push({ id: tasks.length, kind: 'file', file, path, symbol });
+      continue;
+    }
+    const part = partBytes || Math.min(MAX_PART_BYTES, Math.max(MIN_PART_BYTES, Math.ceil(size / (4 * workers))));
+    const cuts = lineCuts(path, size, Math.ceil(size / part));
+    for (let k = 0; k + 1 < cuts.length; k++) {
+      tasks.push({
+        id: tasks.length, kind: 'part', file, path, symbol, part: k, parts: cuts.length - 1, start: cuts[k], end: cuts[k + 1],
+      });
+    }
+  }
+  return tasks;
+}
+
 // options:
 //   paths        files and folders of CSV files; empty or absent → sample
 //   inputs       instead of paths, what inputs.collectInputs found:
@@ -32,14 +71,33 @@ function unratedReason(decoded, entry, params) {
 //   sample       { symbols, years, seed } for the generated universe
 //   params       Int32Array parameter vector (defaults when absent)
 //   raw          ignore Adj Close columns
-//   workers      pool size (defaults to one per core)
+//   dateFormat   'ymd' | 'mdy' | 'dmy': the order of dates written with the
+//                year last (dotted ones are day first without it)
+//   workers      pool size (defaults to one per core; capped at two per
+//                core and at the number of tasks)
+//   workerMemoryMb  heap limit of each worker
+//   partBytes    split files larger than this into parts of this size
+//                (default: files over 64 MiB, into parts of 16-64 MiB)
 //   nearHighPct  trend filter's distance from the high, in percent
 //   maxStale     weekdays a symbol's last bar may lag the universe's latest
 //                bar and still be rated
 //   dateFormat   'ymd', 'mdy' or 'dmy' for slashed or dotted dates
 //   onProgress   (done, total) after each file or sample symbol
-// Returns { source, rated, unrated, skipped, stats }.
+// Returns { source, rated, unrated, skipped, clashes, files, notices, stats }:
+//   skipped   [{ file, line, reason }] files that could not be read
+//   clashes   [{ file, line: 0, symbol, keptFrom, reason }] single symbols
+//             left out because an earlier file already had them (the first
+//             file in input order keeps the symbol; the rest of the later
+//             file is read); not skipped files, so --strict passes
+//   files     { ignored, missingDays: [{ file, count }] }: .txt files that
+//             are not bar data, and files with missing days (rows whose
+//             prices are all empty or null), with how many
+//   notices   [string] things the run adjusted, e.g. a capped worker count
+//   each rated/unrated entry has lastDateKey, its last bar as YYYYMMDD
 async function screen(options = {}) {
+  if (options.dateFormat !== undefined && !DATE_FORMATS.includes(options.dateFormat)) {
+    throw new RangeError(`dateFormat must be one of ${DATE_FORMATS.join(', ')}, got ${JSON.stringify(options.dateFormat)}`);
+  }
   const params = options.params || defaultParams();
   const nearHighPct = options.nearHighPct ?? DEFAULT_NEAR_HIGH_PCT;
   const paths = options.paths || [];
@@ -48,15 +106,14 @@ async function screen(options = {}) {
   let tasks;
   let skipped = [];
   let source;
+  const notices = [];
   const workerData = {
     params: Array.from(params), raw: Boolean(options.raw), parser: options.parser, dateFormat: options.dateFormat,
   };
   if (paths.length > 0 || options.inputs) {
     const { files, problems } = options.inputs || collectInputs(paths);
     skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
-    // file: the path as text to show; path: the path to open (a Buffer for
-    // a name that is not UTF-8); symbol: what the file name stands for.
-    tasks = files.map((f, id) => ({ id, kind: 'file', file: f.file, path: f.path, symbol: f.symbol }));
+    tasks = fileTasks(files, poolSize(options.workers, files.length).size, options.partBytes);
     source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
   } else {
     const sample = checkSampleOptions(options.sample);
@@ -70,12 +127,18 @@ async function screen(options = {}) {
     };
   }
 
-  const size = Math.max(1, Math.min(options.workers || coreCount(), tasks.length || 1));
+  const { size, notice } = poolSize(options.workers, tasks.length);
+  if (notice) notices.push(notice);
   const results = new Array(tasks.length);
   let done = 0;
   await runPool(tasks, {
     size,
     workerData,
+    memoryMb: options.workerMemoryMb,
+    failed: (task, reason) => ({
+      id: task.id, pack: null, rows: 0, missingDays: 0, ignored: false, part: null,
+      error: { file: task.file, line: 0, reason }, time: { read: 0, parse: 0, compute: 0 },
+    }),
     onResult: (r) => {
       results[r.id] = r;
       done++;
@@ -84,12 +147,22 @@ async function screen(options = {}) {
   });
   const computed = now();
 
-  const time = { read: 0, parse: 0, compute: 0 };
+  const time = { read: 0, parse: 0, compute: 0, merge: 0 };
   let rows = 0;
   const seen = new Map();
   const entries = [];
+  const clashes = [];
+  const files = { ignored: 0, missingDays: [] };
   for (let id = 0; id < tasks.length; id++) {
-    const r = results[id];
+    let r = results[id];
+    const task = tasks[id];
+    if (task.kind === 'part') {
+      if (task.part > 0) continue;
+      const t0 = now();
+      r = mergeParts(task.file, results.slice(id, id + task.parts), { ...workerData, params, path: task.path, symbol: task.symbol });
+      for (let k = id; k < id + task.parts; k++) results[k] = null;
+      time.merge += now() - t0;
+    }
     time.read += r.time.read;
     time.parse += r.time.parse;
     time.compute += r.time.compute;
@@ -97,14 +170,19 @@ async function screen(options = {}) {
       skipped.push(r.error);
       continue;
     }
-    const file = tasks[id].file;
-    const clash = r.symbols.find((s) => seen.has(s.symbol));
-    if (clash) {
-      skipped.push({ file, line: 0, reason: `symbol ${clash.symbol} was already read from ${seen.get(clash.symbol)}` });
+    if (r.ignored) {
+      files.ignored++;
       continue;
     }
+    if (r.missingDays > 0) files.missingDays.push({ file: task.file, count: r.missingDays });
+    const file = task.file;
     rows += r.rows;
-    for (const s of r.symbols) {
+    for (const s of r.symbols || unpackRecords(r.pack)) {
+      const first = seen.get(s.symbol);
+      if (first !== undefined) {
+        clashes.push({ file, line: 0, symbol: s.symbol, keptFrom: first, reason: `symbol ${s.symbol} was already read from ${first}; kept from there, left out here` });
+        continue;
+      }
       seen.set(s.symbol, file || 'the sample');
       entries.push({ ...s, file, path: tasks[id].path });
     }
@@ -125,18 +203,23 @@ async function screen(options = {}) {
       bars: record.barCount,
       firstDate: e.firstDate ? formatDateKey(e.firstDate) : null,
       lastDate: e.lastDate ? formatDateKey(e.lastDate) : null,
+      lastDateKey: e.lastDate || null,
     };
-    let row;
+    // Properties are added in place (not spread into a new object): a
+    // universe may hold hundreds of thousands of symbols.
+    const row = base;
+    row.record = record;
     if (record.status === STATUS_OK && !Number.isNaN(record.momentum)) {
       if (e.lastDate && isStale(e.lastDate, universeEnd, maxStale)) {
-        row = { ...base, status: 'STALE', reason: `stale: last bar ${base.lastDate}, universe ends ${formatDateKey(universeEnd)}`, record };
+        row.status = 'STALE';
+        row.reason = `stale: last bar ${base.lastDate}, universe ends ${formatDateKey(universeEnd)}`;
         unrated.push(row);
       } else {
-        row = { ...base, record };
         rated.push(row);
       }
     } else {
-      row = { ...base, status: record.statusName, reason: unratedReason(record, e, params), record };
+      row.status = record.statusName;
+      row.reason = unratedReason(record, e, params);
       unrated.push(row);
     }
     // Where the symbol was read from, for `show`; not part of the reports.
@@ -167,11 +250,15 @@ async function screen(options = {}) {
     rated,
     unrated,
     skipped,
+    clashes,
+    files,
+    notices,
     stats: {
       tasks: tasks.length,
       symbols: entries.length,
       rows,
       workers: size,
+      parts: tasks.filter((t) => t.kind === 'part').length,
       time: { ...time, wall: finished - started, pool: computed - started },
     },
   };

@@ -1,10 +1,12 @@
 'use strict';
 // One unit of screening work: read (or generate) one file's bars and
-// compute a record for each symbol in it. Runs inside a worker thread;
-// everything it returns is plain data that crosses threads cheaply.
+// compute a record for each symbol in it, or read one part of a large file
+// and hand its bars back for the main thread to merge. Runs inside a
+// worker thread; everything it returns is plain data that crosses threads
+// cheaply (a part's arrays are moved, not copied).
 
 const { computeSymbol } = require('../native');
-const { readBarsFile, formatDateKey, InputError } = require('./csv');
+const { readBarsFile, readFilePart, formatDateKey, InputError } = require('./csv');
 const { sampleSeries } = require('./sample');
 
 const STATUS_BAD_PRICE = 2;
@@ -38,32 +40,118 @@ function computeOne(series, params) {
   return out;
 }
 
-// ctx: { params: Int32Array, raw: boolean, seed, calendar: Int32Array }
+// Records of a file's symbols, packed: one Float64Array holding every
+// record back to back, with names, first and last dates beside it, so
+// that a file of many symbols crosses to the main thread as a few arrays.
+class RecordPack {
+  constructor() {
+    this.names = [];
+    this.records = [];
+    this.firstDates = [];
+    this.lastDates = [];
+    this.notes = {};
+  }
+
+  add(one) {
+    if (one.note) this.notes[this.names.length] = one.note;
+    this.names.push(one.symbol);
+    this.records.push(one.record);
+    this.firstDates.push(one.firstDate);
+    this.lastDates.push(one.lastDate);
+  }
+
+  finish() {
+    const count = this.names.length;
+    const width = count > 0 ? this.records[0].length : 0;
+    const records = new Float64Array(count * width);
+    this.records.forEach((r, i) => records.set(r, i * width));
+    return {
+      names: this.names, width, records,
+      firstDates: Int32Array.from(this.firstDates), lastDates: Int32Array.from(this.lastDates), notes: this.notes,
+    };
+  }
+}
+
+// The entries of a packed result: [{ symbol, record, firstDate, lastDate,
+// note? }], records being views of the pack.
+function unpackRecords(pack) {
+  if (!pack) return [];
+  return pack.names.map((symbol, i) => {
+    const e = {
+      symbol,
+      record: pack.records.subarray(i * pack.width, (i + 1) * pack.width),
+      firstDate: pack.firstDates[i],
+      lastDate: pack.lastDates[i],
+    };
+    if (pack.notes[i] !== undefined) e.note = pack.notes[i];
+    return e;
+  });
+}
+
+// ctx: { params: Int32Array, raw, parser, dateFormat, seed, calendar }
+// Returns { id, pack, rows, missingDays, ignored, part, error, time }:
+// `pack` the records (a RecordPack's finish()), `part` for a part task
+// ({ groups, lines, needsWholeFile }), `error` an { file, line, reason }
+// (for a part, the line counts from the part's first line).
 function runTask(task, ctx) {
-  const time = { read: 0, parse: 0, compute: 0 };
-  const result = { id: task.id, symbols: [], rows: 0, error: null, time };
+  const time = { read: 0, parse: 0, compute: 0, series: 0 };
+  const result = { id: task.id, pack: null, rows: 0, missingDays: 0, ignored: false, part: null, error: null, time };
+  const pack = new RecordPack();
+  const compute = (series) => pack.add(computeOne(series, ctx.params));
+  const readOptions = {
+    raw: ctx.raw, parser: ctx.parser, dateFormat: ctx.dateFormat, wantOpen: false, timing: time, onSeries: compute,
+  };
   try {
-    let parsed;
+    const t0 = now();
     if (task.kind === 'sample') {
-      const t0 = now();
       const s = sampleSeries(ctx.seed, task.index, ctx.calendar);
-      parsed = { symbols: [{ symbol: task.symbol, ...s }], rows: s.dates.length };
-      time.parse = now() - t0;
-    } else {
-      const t0 = now();
-      parsed = readBarsFile(task.file, { raw: ctx.raw, parser: ctx.parser, timing: time });
+      const t1 = now();
+      time.parse = t1 - t0;
+      compute({ symbol: task.symbol, ...s });
+      time.series = now() - t1;
+      result.rows = s.dates.length;
+    } else if (task.kind === 'part') {
+      const r = readFilePart(task.file, task.start, task.end, {
+        ...readOptions, path: task.path, symbol: task.symbol, onSeries: undefined,
+      });
       time.parse = now() - t0 - time.read;
+      result.ignored = Boolean(r.ignored);
+      result.rows = r.rows || 0;
+      result.missingDays = r.missingDays || 0;
+      result.part = { groups: r.groups || [], lines: r.lines || 0, needsWholeFile: Boolean(r.needsWholeFile) };
+      return result;
+    } else {
+      const parsed = readBarsFile(task.file, { ...readOptions, path: task.path, symbol: task.symbol });
+      time.parse = now() - t0 - time.read - time.series;
+      result.ignored = Boolean(parsed.ignored);
+      result.rows = parsed.rows;
+      result.missingDays = parsed.missingDays || 0;
     }
-    result.rows = parsed.rows;
-    const t1 = now();
-    for (const series of parsed.symbols) result.symbols.push(computeOne(series, ctx.params));
-    time.compute = now() - t1;
+    // Computing includes putting each symbol's bars in order, which is
+    // done as each is handed over.
+    time.compute = time.series;
+    result.pack = pack.finish();
   } catch (err) {
     if (!(err instanceof InputError)) throw err;
     result.error = { file: err.file, line: err.line, reason: err.reason };
-    result.symbols = [];
+    result.pack = null;
+    result.part = null;
   }
   return result;
 }
 
-module.exports = { runTask, computeOne };
+// The array buffers a result hands over instead of copying: a part's
+// bars. Records are small, and copying them costs less than moving.
+function transferables(result) {
+  const list = [];
+  if (result.part) {
+    const buffers = new Set();
+    for (const g of result.part.groups) {
+      for (const k of Object.keys(g)) if (ArrayBuffer.isView(g[k])) buffers.add(g[k].buffer);
+    }
+    list.push(...buffers);
+  }
+  return list;
+}
+
+module.exports = { runTask, computeOne, transferables, unpackRecords };

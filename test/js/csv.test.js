@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 
-const { readBarsFile, parseBars, symbolFromPath, numberAt, InputError } = require('../../lib/screen/csv.js');
+const { readBarsFile, parseBars, symbolFromFileName, numberAt, InputError } = require('../../lib/screen/csv.js');
 
 const dir = path.join(__dirname, '..', 'fixtures', 'csv');
 const fixture = (name) => path.join(dir, name);
@@ -19,22 +19,25 @@ const D3 = [20240102, 20240103, 20240104];
 const accepted = [
   {
     file: 'plain.csv',
-    symbols: [{ symbol: 'plain', dates: D3, high: [11, 12, 11.5], low: [9, 10, 10.5], close: [10, 11, 11.25], volume: [1000, 1100, 900] }],
+    symbols: [{ symbol: 'PLAIN', dates: D3, high: [11, 12, 11.5], low: [9, 10, 10.5], close: [10, 11, 11.25], volume: [1000, 1100, 900] }],
   },
   {
     // Adjusted/raw close scales high, low and close; volume stays.
     file: 'adjusted.csv',
-    symbols: [{ symbol: 'adjusted', dates: D3, high: [5.5, 6, 6], low: [4.5, 5, 5], close: [5, 5.5, 5.5], volume: [1000, 1100, 2400] }],
+    symbols: [{ symbol: 'ADJUSTED', dates: D3, high: [5.5, 6, 6], low: [4.5, 5, 5], close: [5, 5.5, 5.5], volume: [1000, 1100, 2400] }],
   },
   {
     file: 'adjusted.csv',
     raw: true,
-    symbols: [{ symbol: 'adjusted', dates: D3, high: [11, 12, 6], low: [9, 10, 5], close: [10, 11, 5.5], volume: [1000, 1100, 2400] }],
+    symbols: [{ symbol: 'ADJUSTED', dates: D3, high: [11, 12, 6], low: [9, 10, 5], close: [10, 11, 5.5], volume: [1000, 1100, 2400] }],
   },
-  { file: 'openint.txt', symbols: [{ symbol: 'openint', dates: D2, close: [10, 11] }] },
-  { file: 'openinterest.csv', symbols: [{ symbol: 'openinterest', dates: D2, close: [10, 11] }] },
-  // A ticker column names the symbol, whatever the file is called.
-  { file: 'abc.us.txt', symbols: [{ symbol: 'ABC.US', dates: D2, high: [11, 12], volume: [1000, 1100] }] },
+  { file: 'openint.txt', symbols: [{ symbol: 'OPENINT', dates: D2, close: [10, 11] }] },
+  { file: 'openinterest.csv', symbols: [{ symbol: 'OPENINTEREST', dates: D2, close: [10, 11] }] },
+  // A ticker column names the symbol, whatever the file is called (and a
+  // market suffix is dropped).
+  { file: 'abc.us.txt', symbols: [{ symbol: 'ABC', dates: D2, high: [11, 12], volume: [1000, 1100] }] },
+  // An empty volume is not known: NaN, not an error.
+  { file: 'empty_volume.csv', symbols: [{ symbol: 'EMPTY_VOLUME', dates: D2, close: [10, 11], volume: [1000, NaN] }] },
   {
     file: 'bulk_two_tickers.txt',
     symbols: [
@@ -42,16 +45,39 @@ const accepted = [
       { symbol: 'BBB', dates: [20240102], close: [20] },
     ],
   },
-  { file: 'unsorted.csv', symbols: [{ symbol: 'unsorted', dates: D3, close: [10, 11, 11.25], volume: [1000, 1100, 900] }] },
-  { file: 'bom_crlf_spaces.csv', symbols: [{ symbol: 'bom_crlf_spaces', dates: D2, high: [11, 12], close: [10, 11] }] },
-  { file: 'quoted.csv', symbols: [{ symbol: 'quoted', dates: D2, close: [10, 11] }] },
-  { file: 'datetime.csv', symbols: [{ symbol: 'datetime', dates: D2, close: [10, 11] }] },
+  { file: 'unsorted.csv', symbols: [{ symbol: 'UNSORTED', dates: D3, close: [10, 11, 11.25], volume: [1000, 1100, 900] }] },
+  { file: 'bom_crlf_spaces.csv', symbols: [{ symbol: 'BOM_CRLF_SPACES', dates: D2, high: [11, 12], close: [10, 11] }] },
+  { file: 'quoted.csv', symbols: [{ symbol: 'QUOTED', dates: D2, close: [10, 11] }] },
+  { file: 'datetime.csv', symbols: [{ symbol: 'DATETIME', dates: D2, close: [10, 11] }] },
+  // Real-world shapes. Yahoo writes null in every price of a day it has
+  // no data for: a missing day, skipped and counted (open is scaled too).
+  {
+    file: 'yahoo_null_rows.csv',
+    missingDays: 1,
+    symbols: [{ symbol: 'YAHOO_NULL_ROWS', dates: [20240102, 20240104], open: [5, 5], high: [5.5, 6], low: [4.5, 5], close: [5, 5.5], volume: [1000, 1100] }],
+  },
+  // Stooq names its files and tickers with a market suffix.
+  { file: 'brk-b.us.txt', symbols: [{ symbol: 'BRK-B', dates: D2, close: [10, 11] }] },
+  // Semicolons with decimal commas, points grouping thousands, dotted
+  // day-first dates.
+  {
+    file: 'semicolon_decimal_comma.csv',
+    symbols: [{ symbol: 'SEMICOLON_DECIMAL_COMMA', dates: D2, open: [10.5, 1035.5], high: [11.25, 1040.25], low: [9.75, 1030], close: [10.5, 1035.75], volume: [1000, 2000] }],
+  },
+  { file: 'tab.csv', symbols: [{ symbol: 'TAB', dates: D2, high: [11, 12], volume: [1000, 1100] }] },
+  { file: 'thousands_quoted.csv', symbols: [{ symbol: 'THOUSANDS_QUOTED', dates: [20240102], open: [1035.5], high: [1040.25], low: [1030], close: [1035.75], volume: [12000] }] },
+  // FX and indices come without volume: not known, NaN.
+  { file: 'no_volume.csv', symbols: [{ symbol: 'NO_VOLUME', dates: D2, close: [1.1, 1.2], volume: [NaN, NaN] }] },
+  { file: 'slashed_mdy.csv', options: { dateFormat: 'mdy' }, symbols: [{ symbol: 'SLASHED_MDY', dates: D2, close: [10, 11] }] },
+  { file: 'slashed_mdy.csv', options: { dateFormat: 'dmy' }, symbols: [{ symbol: 'SLASHED_MDY', dates: [20240201, 20240301], close: [10, 11] }] },
+  { file: 'cr_only.csv', symbols: [{ symbol: 'CR_ONLY', dates: D2, close: [10, 11] }] },
+  // A .txt file that names no bar column is not bar data: ignored.
+  { file: 'README.txt', ignored: true, symbols: [] },
 ];
 
 const refused = [
   { file: 'duplicate.csv', line: 4, reason: /^duplicate date 2024-01-02 \(also on line 2\)$/ },
   { file: 'bad_number.csv', line: 3, reason: /^non-numeric Close "n\/a"$/ },
-  { file: 'empty_volume.csv', line: 3, reason: /^non-numeric Volume an empty field$/ },
   { file: 'bad_date.csv', line: 3, reason: /^bad date "2024-02-30"/ },
   { file: 'us_date.csv', line: 3, reason: /^bad date "01\/03\/2024"/ },
   { file: 'missing_column.csv', line: 1, reason: /^missing column Low$/ },
@@ -62,6 +88,15 @@ const refused = [
   { file: 'intraday.txt', line: 2, reason: /^not a daily bar/ },
   { file: 'unclosed_quote.csv', line: 3, reason: /^not readable as CSV/ },
   { file: 'does_not_exist.csv', line: 0, reason: /^cannot read: no such file$/ },
+  // Some prices present and some missing is not a missing day.
+  { file: 'yahoo_partial_null.csv', line: 3, reason: /^non-numeric High "null"$/ },
+  { file: 'slashed_mdy.csv', line: 2, reason: /^bad date "01\/02\/2024" \(month or day first\? set the date format to mdy or dmy\)$/ },
+  // Numbers are decimal only; volumes are not negative; a bar after
+  // tomorrow is a typo.
+  { file: 'hex_number.csv', line: 3, reason: /^non-numeric Close "0x1F"$/ },
+  { file: 'infinity.csv', line: 3, reason: /^non-numeric Close "Infinity"$/ },
+  { file: 'negative_volume.csv', line: 3, reason: /^negative Volume "-5"$/ },
+  { file: 'future_date.csv', line: 3, reason: /^date 2112-08-30 is in the future/ },
 ];
 
 // Every case runs through both readers: the built-in scanner (used for
@@ -70,8 +105,11 @@ const PARSERS = ['auto', 'csv-parse'];
 
 for (const parser of PARSERS) {
   for (const c of accepted) {
-    test(`reads ${c.file}${c.raw ? ' with raw prices' : ''} (${parser})`, () => {
-      const { symbols, rows } = readBarsFile(fixture(c.file), { raw: c.raw, parser });
+    const how = [c.raw ? ' with raw prices' : '', c.options ? ` with ${JSON.stringify(c.options)}` : ''].join('');
+    test(`reads ${c.file}${how} (${parser})`, () => {
+      const { symbols, rows, missingDays, ignored } = readBarsFile(fixture(c.file), { raw: c.raw, parser, ...c.options });
+      assert.equal(Boolean(ignored), Boolean(c.ignored));
+      assert.equal(missingDays, c.missingDays || 0);
       assert.equal(symbols.length, c.symbols.length);
       assert.equal(rows, c.symbols.reduce((n, s) => n + s.dates.length, 0));
       c.symbols.forEach((want, i) => {
@@ -79,7 +117,7 @@ for (const parser of PARSERS) {
         assert.equal(got.symbol, want.symbol);
         assert.ok(got.dates instanceof Int32Array);
         for (const key of ['high', 'low', 'close', 'volume']) assert.ok(got[key] instanceof Float64Array, key);
-        for (const key of ['dates', 'high', 'low', 'close', 'volume']) {
+        for (const key of ['dates', 'open', 'high', 'low', 'close', 'volume']) {
           if (want[key] !== undefined) assert.deepEqual([...got[key]], want[key], `${want.symbol} ${key}`);
         }
       });
@@ -103,7 +141,7 @@ for (const parser of PARSERS) {
   }
 }
 
-test('the scanner converts numbers exactly as Number() does', () => {
+test('the scanner converts decimal numbers exactly as Number() does, and nothing else', () => {
   const samples = ['0', '-0', '+1', '12.5', '0.1', '.5', '5.', '123456789012345', '1234567890123456', '0.000001',
     '3.14159265358979', '1e3', '2.5E-2', ' 7.25 ', '0x10', 'Infinity', 'NaN', 'abc', '1.2.3', '-', '.', '1,5'];
   let seed = 7;
@@ -114,8 +152,9 @@ test('the scanner converts numbers exactly as Number() does', () => {
     samples.push(`${digits.slice(0, cut)}.${digits.slice(cut)}`, `${seed % 100000}.${seed % 97}`);
   }
   for (const s of samples) {
-    const want = s.trim() === '' || !Number.isFinite(Number(s)) ? NaN : Number(s);
-    assert.ok(Object.is(numberAt(`,${s},`, 1, s.length + 1), want), `${JSON.stringify(s)} → ${want}`);
+    const decimal = /^ *[+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)? *$/.test(s);
+    const want = !decimal || !Number.isFinite(Number(s)) ? NaN : Number(s);
+    assert.ok(Object.is(numberAt(Buffer.from(`,${s},`), 1, s.length + 1, false), want), `${JSON.stringify(s)} → ${want}`);
   }
 });
 
@@ -134,9 +173,10 @@ test('a duplicate date in a multi-ticker file names the ticker', () => {
   assert.throws(() => parseBars(text, { file: 'x.txt' }), { line: 4, reason: 'duplicate date 2024-01-02 for AAA (also on line 2)' });
 });
 
-test('the symbol is the file name without its last extension', () => {
-  assert.equal(symbolFromPath('/data/AAPL.csv'), 'AAPL');
-  assert.equal(symbolFromPath('aapl.us.txt'), 'aapl.us');
-  assert.equal(symbolFromPath('BRK-B'), 'BRK-B');
-  assert.equal(symbolFromPath('.hidden'), '.hidden');
+test('the symbol is the file name without its last extension, upper-cased, market suffix dropped', () => {
+  assert.equal(symbolFromFileName('/data/AAPL.csv'), 'AAPL');
+  assert.equal(symbolFromFileName('aapl.us.txt'), 'AAPL');
+  assert.equal(symbolFromFileName('brk-b.us.txt'), 'BRK-B');
+  assert.equal(symbolFromFileName('BRK.B.csv'), 'BRK.B');
+  assert.equal(symbolFromFileName('BRK-B'), 'BRK-B');
 });

@@ -58,15 +58,6 @@ test.after(() => {
   if (work) fs.rmSync(work, { recursive: true, force: true });
 });
 
-// Whether the reader names a one-symbol file by the symbol the input walk
-// gives it (upper case, NFC, market suffix dropped). The cases that need it
-// end to end are skipped, with a notice, where it does not.
-function readerTakesWalkSymbols() {
-  const dir = folder('probe', { 'probe.us.csv': good });
-  const r = velmorant(['screen', dir, '--format', 'json']);
-  return r.code === 0 && JSON.parse(r.stdout).rated.some((x) => x.symbol === 'PROBE');
-}
-
 test('hostile folders and files each have their defined outcome', async (t) => {
   const cases = [
     {
@@ -264,9 +255,7 @@ test('names that are not UTF-8, and one name in NFC and NFD', async (t) => {
     for (const f of accented) assert.equal(fs.readFileSync(f.path, 'utf8').length > 0, true);
   });
 
-  const endToEnd = readerTakesWalkSymbols();
-  if (!endToEnd) t.diagnostic('the reader does not take the symbol from the input walk yet: end-to-end name cases skipped');
-  await t.test('end to end: the odd name is read, and the NFC/NFD pair is one symbol', { skip: !endToEnd }, () => {
+  await t.test('end to end: the odd name is read, and the NFC/NFD pair is one symbol', () => {
     const r = velmorant(['screen', dir, '--format', 'json']);
     assert.equal(r.code, 0, r.stderr);
     const doc = JSON.parse(r.stdout);

@@ -91,7 +91,7 @@ test('a report of a hostile folder: no network reference, input text only ever a
     const result = await screen({ paths: [dir], workers: 1 });
     const hostile = result.rated.find((r) => r.symbol.toLowerCase() === HOSTILE_TICKER.toLowerCase());
     assert.ok(hostile, 'the markup ticker is rated');
-    assert.ok(result.unrated.some((u) => u.symbol.includes('img src=x')), 'the markup file name is listed as not rated');
+    assert.ok(result.unrated.some((u) => u.symbol.toLowerCase().includes('img src=x')), 'the markup file name is listed as not rated');
     assert.ok(result.skipped.some((s) => s.file.endsWith(HOSTILE_BROKEN_FILE)), 'the broken markup file is listed as skipped');
 
     const page = renderHtml(result, { top: 0 }, { strictCharts: true });

@@ -226,3 +226,124 @@ test('exit codes: usage errors are 2, nothing to screen is 3, a failure of the c
   assert.equal(help.code, 0);
   assert.match(help.stdout, /Exit status/);
 });
+
+// ---- Reading: large files in parts, clashes, the worker pool, file counts.
+
+const { screen } = require('../../lib/screen/screen.js');
+const { sampleNames, sampleCalendar, sampleSeries } = require('../../lib/screen/sample.js');
+const { formatDateKey } = require('../../lib/dates.js');
+
+function tempDir() {
+  return fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-read-'));
+}
+
+// Every symbol's decoded record (NaN written as null), in symbol order.
+function recordsBySymbol(result) {
+  const entries = [...result.rated, ...result.unrated].map((e) => [e.symbol, JSON.stringify(e.record)]);
+  return JSON.stringify(entries.sort((a, b) => (a[0] < b[0] ? -1 : 1)));
+}
+
+test('a long-format file read in parts by several workers gives the records of one file per symbol', async () => {
+  const dir = tempDir();
+  try {
+    const names = sampleNames(24, 3);
+    const calendar = sampleCalendar({ bars: 400 });
+    const series = names.map((_, i) => sampleSeries(3, i, calendar));
+    const row = (s, i) => `${formatDateKey(s.dates[i])},${s.open[i]},${s.high[i]},${s.low[i]},${s.close[i]},${s.volume[i]}`;
+    fs.mkdirSync(path.join(dir, 'each'));
+    const grouped = ['Symbol,Date,Open,High,Low,Close,Volume'];
+    names.forEach((name, k) => {
+      const s = series[k];
+      const rows = Array.from(s.dates, (_, i) => row(s, i));
+      fs.writeFileSync(path.join(dir, 'each', `${name}.csv`), `Date,Open,High,Low,Close,Volume\n${rows.join('\n')}\n`);
+      for (const r of rows) grouped.push(`${name},${r}`);
+    });
+    // Day by day, newest first, CRLF: every part holds every symbol.
+    const byDay = ['Symbol,Date,Open,High,Low,Close,Volume'];
+    for (let d = calendar.length - 1; d >= 0; d--) {
+      names.forEach((name, k) => {
+        const i = series[k].dates.indexOf(calendar[d]);
+        if (i >= 0) byDay.push(`${name},${row(series[k], i)}`);
+      });
+    }
+    fs.writeFileSync(path.join(dir, 'grouped.csv'), `${grouped.join('\n')}\n`);
+    fs.writeFileSync(path.join(dir, 'bydate.csv'), `${byDay.join('\r\n')}\r\n`);
+    // Quoted fields may hold line ends, so a quoted file is read whole.
+    fs.writeFileSync(path.join(dir, 'quoted.csv'), `${grouped.map((l) => l.replace(/^([^,]*)/, '"$1"')).join('\n')}\n`);
+    const want = recordsBySymbol(await screen({ paths: [path.join(dir, 'each')] }));
+    assert.ok(want.includes('momentum'), 'records are compared value by value');
+    for (const [file, workers] of [['grouped.csv', 2], ['bydate.csv', 2], ['bydate.csv', 1], ['quoted.csv', 2]]) {
+      const r = await screen({ paths: [path.join(dir, file)], partBytes: 20000, workers });
+      assert.ok(r.stats.parts > 5, `${file} cut in ${r.stats.parts} parts`);
+      assert.deepEqual(r.skipped, []);
+      assert.equal(recordsBySymbol(r), want, `${file} with ${workers} worker(s)`);
+    }
+    // An error in a later part is reported at its line in the whole file.
+    const broken = grouped.slice();
+    broken[5000] = broken[5000].replace(/,[^,]*$/, ',oops');
+    fs.writeFileSync(path.join(dir, 'broken.csv'), `${broken.join('\n')}\n`);
+    const r = await screen({ paths: [path.join(dir, 'broken.csv')], partBytes: 20000 });
+    assert.deepEqual(r.skipped, [{ file: path.join(dir, 'broken.csv'), line: 5001, reason: 'non-numeric Volume "oops"' }]);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('a clashing ticker is left out alone, naming both files; the first file in input order keeps it', async () => {
+  const dir = tempDir();
+  try {
+    fs.copyFileSync(path.join(fixtures, 'plain.csv'), path.join(dir, 'AAA.csv'));
+    fs.copyFileSync(path.join(fixtures, 'bulk_two_tickers.txt'), path.join(dir, 'bulk.txt'));
+    const r = await screen({ paths: [dir] });
+    assert.deepEqual(r.unrated.map((e) => e.symbol), ['AAA', 'BBB']);
+    assert.equal(r.unrated[0].bars, 3, 'AAA from AAA.csv, the first file');
+    assert.deepEqual(r.skipped, [], 'no file was skipped');
+    assert.equal(r.clashes.length, 1);
+    const s = r.clashes[0];
+    assert.equal(s.file, path.join(dir, 'bulk.txt'));
+    assert.equal(s.keptFrom, path.join(dir, 'AAA.csv'));
+    assert.equal(s.symbol, 'AAA');
+    assert.ok(s.reason.includes(path.join(dir, 'AAA.csv')), s.reason);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the result counts ignored .txt files and missing days, and takes the date order', async () => {
+  const files = ['README.txt', 'yahoo_null_rows.csv', 'slashed_mdy.csv', 'plain.csv'].map((f) => path.join(fixtures, f));
+  const r = await screen({ paths: files, dateFormat: 'mdy' });
+  assert.deepEqual(r.skipped, []);
+  assert.equal(r.files.ignored, 1);
+  assert.deepEqual(r.files.missingDays, [{ file: files[1], count: 1 }]);
+  const slashed = r.unrated.find((e) => e.symbol === 'SLASHED_MDY');
+  assert.equal(slashed.lastDateKey, 20240103);
+  const refused = await screen({ paths: [files[2]] });
+  assert.match(refused.skipped[0].reason, /month or day first/);
+  await assert.rejects(screen({ paths: [files[2]], dateFormat: 'm/d/y' }), RangeError);
+});
+
+test('the pool: a capped request says so; a worker that dies skips only its file', async () => {
+  const r = await screen({ paths: [path.join(fixtures, 'plain.csv'), path.join(fixtures, 'tab.csv')], workers: 100000 });
+  assert.ok(r.stats.workers <= 2, `${r.stats.workers} workers for 2 files`);
+  assert.equal(r.notices.length, 1);
+  assert.match(r.notices[0], /^100000 workers requested; using \d \((at most 2 per core|one per file)/);
+
+  const dir = tempDir();
+  try {
+    // Many tickers in a worker with a tiny heap: that worker dies on the
+    // file, the next file is read by a fresh one.
+    const lines = ['Symbol,Date,Open,High,Low,Close,Volume'];
+    for (let i = 0; i < 300000; i++) lines.push(`T${i.toString(36)},2024-01-02,1,1,1,1,1`);
+    fs.writeFileSync(path.join(dir, 'A_many.csv'), `${lines.join('\n')}\n`);
+    // Enough other files that tasks travel in batches with it.
+    const others = Array.from({ length: 80 }, (_, i) => `B${String(i).padStart(2, '0')}`);
+    for (const name of others) fs.copyFileSync(path.join(fixtures, 'plain.csv'), path.join(dir, `${name}.csv`));
+    const died = await screen({ paths: [dir], workers: 1, workerMemoryMb: 8 });
+    assert.equal(died.skipped.length, 1);
+    assert.equal(died.skipped[0].file, path.join(dir, 'A_many.csv'));
+    assert.match(died.skipped[0].reason, /worker (ran out of memory|failed|stopped)/);
+    assert.deepEqual(died.unrated.map((e) => e.symbol), others);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});

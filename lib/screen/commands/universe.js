@@ -50,6 +50,7 @@ async function screenUniverse(values, paths, io) {
 function warnSkipped(result, io) {
   for (const notice of result.notices ?? []) io.stderr.write(`velmorant: ${terminalText(notice)}\n`);
   for (const s of result.skipped) io.stderr.write(`velmorant: skipped ${describeSkip(s)}\n`);
+  for (const c of result.clashes ?? []) io.stderr.write(`velmorant: left out ${describeSkip(c)}\n`);
   if (result.skipped.length > 0) {
     const total = result.source.files + result.source.unreadablePaths;
     io.stderr.write(`velmorant: ${result.skipped.length} of ${plural(total, 'input file')} skipped\n`);

@@ -1,0 +1,108 @@
+'use strict';
+// Turns one row into one bar. Both splitters (the byte scanner and the
+// csv-parse path) hand every data row here as a byte buffer with field
+// bounds, so each check and each message exists once.
+
+const { InputError, describeField } = require('./input-error');
+const { numberAt, isAbsent, dateAt, AMBIGUOUS_DATE } = require('./fields');
+const { DISPLAY } = require('./layout');
+const { formatDateKey } = require('../dates');
+
+function fieldText(b, from, to) {
+  return b.toString('utf8', from, to);
+}
+
+function badNumber(file, line, role, b, from, to) {
+  return new InputError(file, line, `non-numeric ${DISPLAY[role]} ${describeField(fieldText(b, from, to))}`);
+}
+
+// A period field of D (or d, or nothing), spaces around allowed.
+function isDailyPeriod(b, from, to) {
+  while (from < to && b[from] === 32) from++;
+  while (to > from && b[to - 1] === 32) to--;
+  return from === to || (to - from === 1 && (b[from] | 32) === 100);
+}
+
+// A row whose price fields are all absent (empty or null) is a day the
+// source has no data for.
+function pricesAbsent(b, starts, ends, plan) {
+  for (const role of ['open', 'high', 'low', 'close', 'adjClose']) {
+    const k = plan[role];
+    if (k >= 0 && !isAbsent(b, starts[k], ends[k])) return false;
+  }
+  return true;
+}
+
+function readPrice(b, starts, ends, values, plan, role, line, file) {
+  const k = plan[role];
+  let v = values[k];
+  if (Number.isNaN(v)) v = numberAt(b, starts[k], ends[k], plan.decimalComma);
+  if (Number.isNaN(v)) throw badNumber(file, line, role, b, starts[k], ends[k]);
+  return v;
+}
+
+// Reads the row whose fields are b[starts[k], ends[k]) into `out` (a
+// Collector), or counts it as a missing day. values[k] is field k's value
+// when the splitter already converted it (a plain decimal), NaN when not. Throws an InputError naming
+// the line for anything else that is wrong with it.
+function readBar(b, starts, ends, values, line, plan, out, file) {
+  if (plan.period >= 0 && !isDailyPeriod(b, starts[plan.period], ends[plan.period])) {
+    const per = fieldText(b, starts[plan.period], ends[plan.period]);
+    throw new InputError(file, line, `not a daily bar (period ${describeField(per)})`);
+  }
+  const id = plan.ticker >= 0 ? out.tickerId(b, starts[plan.ticker], ends[plan.ticker], line) : 0;
+  const ds = starts[plan.date];
+  const de = ends[plan.date];
+  const date = dateAt(b, ds, de, plan.dateFormat);
+  if (!(date > 0)) {
+    const hint = date === AMBIGUOUS_DATE
+      ? 'month or day first? set the date format to mdy or dmy'
+      : 'expected YYYY-MM-DD or YYYYMMDD';
+    throw new InputError(file, line, `bad date ${describeField(fieldText(b, ds, de))} (${hint})`);
+  }
+  if (date > plan.latestDay) {
+    throw new InputError(file, line, `date ${formatDateKey(date)} is in the future (bars may run to ${formatDateKey(plan.latestDay)})`);
+  }
+  const dc = plan.decimalComma;
+  const hk = plan.high;
+  const lk = plan.low;
+  const ck = plan.close;
+  let h = values[hk];
+  if (Number.isNaN(h)) h = numberAt(b, starts[hk], ends[hk], dc);
+  let l = values[lk];
+  if (Number.isNaN(l)) l = numberAt(b, starts[lk], ends[lk], dc);
+  let c = values[ck];
+  if (Number.isNaN(c)) c = numberAt(b, starts[ck], ends[ck], dc);
+  if (Number.isNaN(h) || Number.isNaN(l) || Number.isNaN(c)) {
+    if (pricesAbsent(b, starts, ends, plan)) {
+      out.missingDays++;
+      return;
+    }
+    if (Number.isNaN(h)) throw badNumber(file, line, 'high', b, starts[hk], ends[hk]);
+    if (Number.isNaN(l)) throw badNumber(file, line, 'low', b, starts[lk], ends[lk]);
+    throw badNumber(file, line, 'close', b, starts[ck], ends[ck]);
+  }
+  let o = plan.open >= 0 ? readPrice(b, starts, ends, values, plan, 'open', line, file) : NaN;
+  let v = NaN;
+  const vk = plan.volume;
+  if (vk >= 0 && (!Number.isNaN(values[vk]) || !isAbsent(b, starts[vk], ends[vk]))) {
+    v = values[vk];
+    if (Number.isNaN(v)) v = numberAt(b, starts[vk], ends[vk], dc);
+    if (Number.isNaN(v)) throw badNumber(file, line, 'volume', b, starts[vk], ends[vk]);
+    if (v < 0) throw new InputError(file, line, `negative Volume ${describeField(fieldText(b, starts[vk], ends[vk]))}`);
+  }
+  let close = c;
+  if (plan.adjClose >= 0) {
+    const a = readPrice(b, starts, ends, values, plan, 'adjClose', line, file);
+    if (plan.adjusted && c > 0 && a !== c) {
+      const f = a / c;
+      h *= f;
+      l *= f;
+      o *= f;
+      close = a;
+    }
+  }
+  out.push(line, id, date, o, h, l, close, v);
+}
+
+module.exports = { readBar };

@@ -1,0 +1,115 @@
+'use strict';
+// Joins the parts of a large file, read by several workers, into what one
+// worker reading the whole file would have given: line numbers counted
+// from the file's start, the first error in file order, each symbol's
+// bars from every part in one oldest-first series, and its record.
+
+const { InputError } = require('./input-error');
+const { orderSeries } = require('./series');
+const { readBarsFile } = require('./read-file');
+const { computeOne } = require('./task');
+
+function now() {
+  return Number(process.hrtime.bigint()) / 1e6;
+}
+
+const COLUMNS = ['lines', 'dates', 'open', 'high', 'low', 'close', 'volume'];
+
+function concat(pieces, key) {
+  if (pieces.length === 1) return pieces[0][key];
+  let n = 0;
+  for (const p of pieces) n += p[key].length;
+  const out = new pieces[0][key].constructor(n);
+  let at = 0;
+  for (const p of pieces) {
+    out.set(p[key], at);
+    at += p[key].length;
+  }
+  return out;
+}
+
+// The whole file read here, for a file the parts could not read on their
+// own (one with quoted fields).
+function readWhole(file, ctx, time) {
+  const t0 = now();
+  const parsed = readBarsFile(file, {
+    raw: ctx.raw, parser: ctx.parser, dateFormat: ctx.dateFormat, wantOpen: false, timing: time, path: ctx.path, symbol: ctx.symbol,
+  });
+  const t1 = now();
+  time.parse += t1 - t0 - time.read;
+  const symbols = parsed.symbols.map((s) => computeOne(s, ctx.params));
+  time.compute += now() - t1;
+  return { symbols, rows: parsed.rows, missingDays: parsed.missingDays, ignored: Boolean(parsed.ignored) };
+}
+
+// parts: the results of the part tasks of `file`, in file order. ctx: the
+// read options and params, and the task's `path` and `symbol`. Returns a result as runTask gives for a file.
+function mergeParts(file, parts, ctx) {
+  const time = { read: 0, parse: 0, compute: 0 };
+  for (const r of parts) {
+    time.read += r.time.read;
+    time.parse += r.time.parse;
+    time.compute += r.time.compute;
+  }
+  const result = { symbols: [], rows: 0, missingDays: 0, ignored: false, error: null, time };
+  let offset = 0;
+  for (const r of parts) {
+    if (r.error) {
+      result.error = { file, line: r.error.line > 0 ? r.error.line + offset : r.error.line, reason: r.error.reason };
+      return result;
+    }
+    if (r.part && r.part.needsWholeFile) {
+      try {
+        return { ...result, ...readWhole(file, ctx, time) };
+      } catch (err) {
+        if (!(err instanceof InputError)) throw err;
+        result.error = { file, line: err.line, reason: err.reason };
+        return result;
+      }
+    }
+    if (r.ignored) return { ...result, ignored: true };
+    offset += r.part.lines;
+  }
+  // Each symbol's pieces in part order; lines counted from the file start.
+  const bySymbol = new Map();
+  offset = 0;
+  let named = false;
+  for (const r of parts) {
+    for (const g of r.part.groups) {
+      if (offset > 0) for (let i = 0; i < g.lines.length; i++) g.lines[i] += offset;
+      let list = bySymbol.get(g.symbol);
+      if (list === undefined) {
+        list = [];
+        bySymbol.set(g.symbol, list);
+      }
+      list.push(g);
+    }
+    if (r.part.groups.length > 1) named = true;
+    result.rows += r.rows;
+    result.missingDays += r.missingDays;
+    offset += r.part.lines;
+    r.part.groups = null;
+  }
+  if (bySymbol.size > 1) named = true;
+  if (result.rows === 0) {
+    result.error = { file, line: 0, reason: result.missingDays > 0 ? 'no bars: every row is a missing day' : 'no data rows after the header' };
+    return result;
+  }
+  const t0 = now();
+  try {
+    for (const [symbol, pieces] of bySymbol) {
+      const joined = { symbol };
+      for (const key of COLUMNS) if (pieces[0][key]) joined[key] = concat(pieces, key);
+      bySymbol.set(symbol, null);
+      result.symbols.push(computeOne(orderSeries(joined, file, named), ctx.params));
+    }
+  } catch (err) {
+    if (!(err instanceof InputError)) throw err;
+    result.symbols = [];
+    result.error = { file, line: err.line, reason: err.reason };
+  }
+  time.compute += now() - t0;
+  return result;
+}
+
+module.exports = { mergeParts };

@@ -1,0 +1,281 @@
+'use strict';
+// Reads one bar file, or one byte range of a large one, into series: the
+// header decides the plan, the byte splitter (scan.js) or, for quoted
+// files, the csv-parse splitter (quoted.js) feeds rows to the row reader
+// (bar.js), and a Collector (series.js) groups the bars by symbol.
+//
+// Memory follows the bars read: the file is read in chunks, never held
+// whole, and a line longer than the limit is an error.
+
+const fs = require('fs');
+const path = require('path');
+const { InputError } = require('./input-error');
+const { planFromHeader, detectDelimiter } = require('./layout');
+const { scanRange, tooLong, NEEDS_CSV_PARSE, MAX_LINE_BYTES } = require('./scan');
+const { readQuoted } = require('./quoted');
+const { Collector, orderSeries } = require('./series');
+const { symbolFromFileName } = require('./symbols');
+
+const LF = 10;
+const CR = 13;
+const BOM = [0xef, 0xbb, 0xbf];
+// Rows a file is first sized for before its first chunk shows the real
+// row length.
+const FIRST_GUESS_BYTES_PER_ROW = 40;
+
+function readReason(err) {
+  switch (err && err.code) {
+    case 'ENOENT': return 'no such file';
+    case 'EACCES': case 'EPERM': return 'permission denied';
+    case 'EISDIR': return 'is a folder';
+    default: return err && err.message ? err.message : String(err);
+  }
+}
+
+// A byte source with positional reads: a file descriptor or a buffer.
+// `timing.read` (when given) collects the milliseconds spent reading.
+function fileSource(file, timing) {
+  let fd;
+  try {
+    // Non-blocking, so that a FIFO cannot stall the open; it is refused
+    // just below, as is anything else that is not a regular file.
+    fd = fs.openSync(file, fs.constants.O_RDONLY | (fs.constants.O_NONBLOCK || 0));
+  } catch (err) {
+    throw new InputError(file, 0, `cannot read: ${readReason(err)}`);
+  }
+  const st = fs.fstatSync(fd);
+  if (!st.isFile()) {
+    fs.closeSync(fd);
+    throw new InputError(file, 0, st.isDirectory() ? 'cannot read: is a folder' : 'cannot read: not a regular file');
+  }
+  return {
+    size: st.size,
+    read(b, offset, length, position) {
+      const t0 = timing ? process.hrtime.bigint() : 0n;
+      let got;
+      try {
+        got = fs.readSync(fd, b, offset, length, position);
+      } catch (err) {
+        throw new InputError(file, 0, `cannot read: ${readReason(err)}`);
+      }
+      if (timing) timing.read += Number(process.hrtime.bigint() - t0) / 1e6;
+      return got;
+    },
+    close() {
+      fs.closeSync(fd);
+    },
+  };
+}
+
+function bufferSource(bytes) {
+  return {
+    size: bytes.length,
+    read(b, offset, length, position) {
+      if (position >= bytes.length) return 0;
+      return bytes.copy(b, offset, position, Math.min(bytes.length, position + length));
+    },
+    close() {},
+  };
+}
+
+// The first line of the source: { text, end } with `end` the offset just
+// after its line end and `text` without a byte-order mark.
+let headerBuffer = null;
+function readHeaderLine(source, file) {
+  if (headerBuffer === null) headerBuffer = Buffer.allocUnsafe(MAX_LINE_BYTES + 2);
+  const b = headerBuffer;
+  let got = 0;
+  let lineEnd = -1;
+  while (got < b.length) {
+    const n = source.read(b, got, Math.min(4096 << Math.min(4, got >> 12), b.length - got), got);
+    if (n === 0) break;
+    const from = got;
+    got += n;
+    for (let i = from; i < got; i++) {
+      if (b[i] === LF || b[i] === CR) {
+        lineEnd = i;
+        break;
+      }
+    }
+    if (lineEnd !== -1) break;
+  }
+  if (lineEnd === -1) {
+    if (got >= b.length) throw tooLong(file, 1);
+    lineEnd = got;
+  }
+  let end = lineEnd;
+  if (end < got) end += b[end] === CR && end + 1 < got && b[end + 1] === LF ? 2 : 1;
+  else if (b[end - 1] === CR) end = lineEnd;
+  const bom = b[0] === BOM[0] && b[1] === BOM[1] && b[2] === BOM[2] ? 3 : 0;
+  return { text: b.toString('utf8', bom, lineEnd), end };
+}
+
+// True when the source holds nothing but white space (looked at up to
+// the line-length limit: a longer file is not called empty).
+function isBlank(source) {
+  const b = Buffer.allocUnsafe(MAX_LINE_BYTES + 1);
+  const got = source.read(b, 0, b.length, 0);
+  return got <= MAX_LINE_BYTES && b.toString('utf8', 0, got).replace(/^\ufeff/, '').trim() === '';
+}
+
+// Reads `source`. options:
+//   file        name for messages and, without a ticker column, the symbol
+//   symbol      the symbol instead of one from the file name
+//   raw         ignore Adj Close
+//   parser      'auto' (bytes; csv-parse for files with quotes) or 'csv-parse'
+//   dateFormat  'ymd' | 'mdy' | 'dmy' for dates written with the year last
+//   wantOpen    keep open prices
+//   onSeries    fn(series) called for each symbol's series instead of
+//               returning them (the arrays are valid only during the call)
+//   start, end  a byte range (a part of a large file): rows are numbered
+//               from 1 at `start` unless start is 0, lines holding the
+//               header; the groups are returned unordered, with their lines
+// Returns { symbols | groups, rows, missingDays, lines } or { ignored: true }
+// for a .txt file that names no bar column, or { needsWholeFile: true } for
+// a part of a file that quotes its fields.
+function readSource(source, options) {
+  const file = options.file || '<input>';
+  const start = options.start || 0;
+  const end = options.end ?? Infinity;
+  const isPart = start > 0 || end !== Infinity;
+  const txt = path.extname(file).toLowerCase() === '.txt';
+  const header = readHeaderLine(source, file);
+  if (header.text.trim() === '' && isBlank(source)) throw new InputError(file, 0, 'empty file');
+  const symbol = options.symbol ?? symbolFromFileName(file);
+  const planOptions = { raw: options.raw, dateFormat: options.dateFormat, wantOpen: Boolean(options.wantOpen), txt };
+  const newCollector = (plan, capacity) => new Collector({
+    file, symbol, named: plan.ticker >= 0, wantOpen: plan.open >= 0, capacity,
+  });
+
+  let quoted = options.parser === 'csv-parse' || header.text.indexOf('"') !== -1;
+  let out = null;
+  let plan = null;
+  let lines = 0;
+  if (!quoted) {
+    const delimiter = detectDelimiter(header.text);
+    plan = planFromHeader(header.text.split(String.fromCharCode(delimiter)), delimiter, file, planOptions);
+    if (plan === null) return { ignored: true };
+    const from = Math.max(start, header.end);
+    const bytes = Math.min(end, source.size) - from;
+    out = newCollector(plan, bytes / FIRST_GUESS_BYTES_PER_ROW + 16);
+    let sized = false;
+    const onChunk = (seen, rows) => {
+      if (!sized && rows > 0 && seen < bytes) {
+        sized = true;
+        out.reserve(Math.ceil((rows / seen) * bytes * 1.02) + 16);
+      }
+    };
+    try {
+      lines = scanRange(source, from, end, plan, out, file, start === 0 ? 2 : 1, onChunk);
+    } catch (err) {
+      if (err !== NEEDS_CSV_PARSE) throw err;
+      if (isPart) return { needsWholeFile: true };
+      quoted = true;
+    }
+  }
+  if (quoted) {
+    if (isPart) return { needsWholeFile: true };
+    const delimiter = detectDelimiter(header.text.replace(/"/g, ''));
+    lines = readQuoted(source, file, delimiter, (cells) => {
+      plan = planFromHeader(cells, delimiter, file, planOptions);
+      if (plan === null) return null;
+      out = newCollector(plan, 64);
+      return { plan, out };
+    });
+    if (plan === null) return { ignored: true };
+  }
+
+  const named = plan.ticker >= 0;
+  const result = { rows: out.n, missingDays: out.missingDays, lines };
+  if (isPart) {
+    result.groups = out.groups();
+    return result;
+  }
+  if (out.n === 0) {
+    throw new InputError(file, 0, out.missingDays > 0 ? 'no bars: every row is a missing day' : 'no data rows after the header');
+  }
+  if (options.onSeries) {
+    // Each series is used and dropped at once: the arrays go on to the
+    // next file.
+    const t0 = options.timing ? process.hrtime.bigint() : 0n;
+    out.eachSeries(file, options.onSeries);
+    out.recycle();
+    if (options.timing) options.timing.series = (options.timing.series || 0) + Number(process.hrtime.bigint() - t0) / 1e6;
+    return result;
+  }
+  result.symbols = out.groups().map((g) => orderSeries(g, file, named));
+  return result;
+}
+
+// Reads one file; every failure is an InputError. Returns { symbols:
+// [{ symbol, dates, high, low, close, volume, open? }], rows, missingDays }
+// (`open` when the file has the column and options.wantOpen is not false),
+// or { ignored: true, symbols: [] } for a .txt file that is not bar data.
+// options: as readSource, plus `timing` ({ read, series } in milliseconds,
+// added to: reading bytes, and handing out series to onSeries), and `path`,
+// the path to open when it differs from the name `file` shown in messages
+// (a Buffer for a file name that is not UTF-8).
+function readBarsFile(file, options = {}) {
+  const source = fileSource(options.path ?? file, options.timing);
+  try {
+    const r = readSource(source, { wantOpen: true, ...options, file, start: 0, end: Infinity });
+    if (r.ignored) return { ignored: true, symbols: [], rows: 0, missingDays: 0 };
+    return r;
+  } finally {
+    source.close();
+  }
+}
+
+// Reads bytes [start, end) of a large file: a part of it, returned as
+// groups for the caller to merge (see readSource).
+function readFilePart(file, start, end, options = {}) {
+  const source = fileSource(options.path ?? file, options.timing);
+  try {
+    return readSource(source, { ...options, file, start, end });
+  } finally {
+    source.close();
+  }
+}
+
+// Parses CSV text (a string or bytes) as readBarsFile reads a file.
+function parseBars(text, options = {}) {
+  const bytes = typeof text === 'string' ? Buffer.from(text) : text;
+  const r = readSource(bufferSource(bytes), { wantOpen: true, ...options, start: 0, end: Infinity });
+  if (r.ignored) return { ignored: true, symbols: [], rows: 0, missingDays: 0 };
+  return r;
+}
+
+// Offsets where a file of `size` bytes can be cut into about `parts`
+// ranges: each cut lies just after a line end (CRLF kept whole), so every
+// range holds whole lines. Returns [0, cut..., size].
+function lineCuts(file, size, parts) {
+  const cuts = [0];
+  const fd = fs.openSync(file, 'r');
+  try {
+    const b = Buffer.allocUnsafe(MAX_LINE_BYTES + 1);
+    for (let k = 1; k < parts; k++) {
+      const at = Math.floor((size * k) / parts);
+      if (at <= cuts[cuts.length - 1]) continue;
+      const got = fs.readSync(fd, b, 0, b.length, at);
+      let cut = -1;
+      for (let i = 0; i < got; i++) {
+        if (b[i] === LF) {
+          cut = at + i + 1;
+          break;
+        }
+        if (b[i] === CR) {
+          if (i + 1 >= got) break;
+          cut = at + i + (b[i + 1] === LF ? 2 : 1);
+          break;
+        }
+      }
+      if (cut > cuts[cuts.length - 1] && cut < size) cuts.push(cut);
+    }
+  } finally {
+    fs.closeSync(fd);
+  }
+  cuts.push(size);
+  return cuts;
+}
+
+module.exports = { readBarsFile, readFilePart, parseBars, lineCuts, readReason };

@@ -1,0 +1,158 @@
+'use strict';
+// The byte splitter: reads a file (or a byte range of one) in chunks into
+// one reused buffer, cuts it into lines at LF, CRLF or a lone CR, and each
+// line into fields at the delimiter, without decoding text. A partial line
+// at the end of a chunk is carried to the front for the next one. Files
+// holding a double quote anywhere are left to the csv-parse splitter.
+
+const { InputError } = require('./input-error');
+const { readBar } = require('./bar');
+const { POW10 } = require('./fields');
+
+const CHUNK_BYTES = 1 << 20;
+// The longest line read; a longer one is an error at that line, so an
+// endless line (or /dev/zero) costs no more memory than this.
+const MAX_LINE_BYTES = 64 * 1024;
+const LF = 10;
+const CR = 13;
+const QUOTE = 34;
+const SPACE = 32;
+
+// Per thread: the chunk buffer (with room for a carried line and a final
+// line end) and the field bounds of the current line.
+let buffer = null;
+let starts = null;
+let ends = null;
+let values = null;
+function scratch() {
+  if (buffer === null) {
+    buffer = Buffer.allocUnsafe(CHUNK_BYTES + MAX_LINE_BYTES + 2);
+    starts = new Int32Array(MAX_LINE_BYTES + 2);
+    ends = new Int32Array(MAX_LINE_BYTES + 2);
+    values = new Float64Array(MAX_LINE_BYTES + 2);
+  }
+  return buffer;
+}
+
+// Thrown (and caught by the reader) when the bytes hold a quote.
+const NEEDS_CSV_PARSE = Symbol('needs csv-parse');
+
+function tooLong(file, line) {
+  return new InputError(file, line, `line longer than ${MAX_LINE_BYTES / 1024} KiB`);
+}
+
+function blank(b, from, to) {
+  for (let i = from; i < to; i++) if (b[i] !== SPACE && b[i] !== 9) return false;
+  return true;
+}
+
+// Lines b[from, to), `to` just after a line end, numbered from
+// `firstLine`. One pass over the bytes finds the fields and, on the way,
+// the value of every field written as a plain unsigned decimal of at most
+// 9 digits, accumulated in 32-bit integer arithmetic (NaN for any other
+// field; the row reader converts those from their bytes). An integer of
+// at most 9 digits divided by an exact power of ten is the correctly
+// rounded double, what Number() gives. Returns the number of the last
+// line read.
+function scanLines(b, from, to, plan, out, file, firstLine) {
+  const delimiter = plan.delimiter;
+  const width = plan.width;
+  const needed = plan.needed;
+  const fieldStarts = starts;
+  const fieldEnds = ends;
+  const fieldValues = values;
+  // In a decimal-comma file a point may group thousands: such fields are
+  // left to the row reader.
+  const pointIsDecimal = !plan.decimalComma;
+  let line = firstLine - 1;
+  let p = from;
+  while (p < to) {
+    line++;
+    const lineStart = p;
+    let k = 0;
+    let fieldStart = p;
+    fieldStarts[0] = p;
+    let mantissa = 0;
+    let pointAt = -1;
+    let plain = true;
+    let c = b[p];
+    for (;;) {
+      const d = c - 48;
+      if (d >>> 0 <= 9) {
+        mantissa = (mantissa * 10 + d) | 0;
+      } else if (c === delimiter || c === 10 || c === 13) {
+        fieldEnds[k] = p;
+        // Digits in the field: its length less the point, if any.
+        const digitCount = p - fieldStart - (pointAt >= 0 ? 1 : 0);
+        fieldValues[k] = plain && digitCount > 0 && digitCount <= 9
+          ? (pointAt >= 0 ? mantissa / POW10[p - pointAt - 1] : mantissa)
+          : NaN;
+        if (c !== delimiter) break;
+        fieldStart = p + 1;
+        fieldStarts[++k] = fieldStart;
+        mantissa = 0;
+        pointAt = -1;
+        plain = true;
+      } else if (c === 46 && pointAt < 0 && pointIsDecimal) {
+        pointAt = p;
+      } else {
+        plain = false;
+      }
+      c = b[++p];
+    }
+    if (p - lineStart > MAX_LINE_BYTES) throw tooLong(file, line);
+    p += c === 13 && b[p + 1] === 10 ? 2 : 1;
+    const count = k + 1;
+    if (count < needed || count > width) {
+      if (count === 1 && blank(b, fieldStarts[0], fieldEnds[0])) continue;
+      let extra = false;
+      for (let f = width; f < count && !extra; f++) extra = !blank(b, fieldStarts[f], fieldEnds[f]);
+      if (count < needed || extra) throw new InputError(file, line, `expected ${width} fields, found ${count}`);
+    }
+    readBar(b, fieldStarts, fieldEnds, fieldValues, line, plan, out, file);
+  }
+  return line;
+}
+
+// Index just after the last line end in b[0, limit), 0 if none.
+function afterLastLineEnd(b, limit) {
+  if (limit === 0) return 0;
+  if (b[limit - 1] === LF || b[limit - 1] === CR) return limit;
+  return Math.max(b.lastIndexOf(LF, limit - 1), b.lastIndexOf(CR, limit - 1)) + 1;
+}
+
+// Reads the lines of `source` from byte `start` up to `end` (Infinity: to
+// the end of the data) into `out`, the first being line `firstLine`.
+// `onChunk(bytes, rows)` is told the running totals after each chunk, so
+// the caller can size the arrays. Returns the number of lines read.
+// Throws NEEDS_CSV_PARSE at the first quote.
+function scanRange(source, start, end, plan, out, file, firstLine, onChunk) {
+  const b = scratch();
+  let carry = 0;
+  let pos = start;
+  let line = firstLine - 1;
+  let bytes = 0;
+  for (;;) {
+    const want = Math.min(CHUNK_BYTES, end - pos);
+    const got = want > 0 ? source.read(b, carry, want, pos) : 0;
+    pos += got;
+    const eof = got === 0 || pos >= end;
+    let dataEnd = carry + got;
+    if (eof && dataEnd > 0 && b[dataEnd - 1] !== LF && b[dataEnd - 1] !== CR) b[dataEnd++] = LF;
+    // A CR at the very end may be the first half of a CRLF: keep it back.
+    const limit = !eof && dataEnd > 0 && b[dataEnd - 1] === CR ? dataEnd - 1 : dataEnd;
+    const cut = afterLastLineEnd(b, limit);
+    if (cut > 0) {
+      if (b.subarray(0, cut).indexOf(QUOTE) !== -1) throw NEEDS_CSV_PARSE;
+      line = scanLines(b, 0, cut, plan, out, file, line + 1);
+      bytes += cut;
+      if (onChunk) onChunk(bytes, out.n);
+    }
+    carry = dataEnd - cut;
+    if (carry > MAX_LINE_BYTES) throw tooLong(file, line + 1);
+    if (eof) return line;
+    if (carry > 0) b.copy(b, 0, cut, dataEnd);
+  }
+}
+
+module.exports = { scanRange, tooLong, NEEDS_CSV_PARSE, MAX_LINE_BYTES, CHUNK_BYTES };

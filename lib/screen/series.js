@@ -1,0 +1,283 @@
+'use strict';
+// Collects the bars of a file (or of one part of a large file) and hands
+// them out per symbol. Rows are kept in file order in typed arrays sized
+// from a row estimate, so memory follows the bars read; a file of many
+// tickers costs a symbol id per row, not a series per ticker. At the end
+// the rows are grouped by symbol (a counting sort by id) and each symbol is
+// put oldest first, sorting only when its rows are out of order.
+
+const { InputError } = require('./input-error');
+const { normaliseSymbol } = require('./symbols');
+const { formatDateKey } = require('../dates');
+
+const PRICE_COLUMNS = ['open', 'high', 'low', 'close', 'volume'];
+
+// Arrays of finished collectors, reused by the next ones in this thread
+// (a worker reads one file after another of much the same size).
+const spare = [];
+const MAX_SPARE = 16;
+// Series up to this many bars reuse arrays of their length in eachSeries.
+const SHORT_SERIES = 32;
+
+function takeSpare(Type, size) {
+  for (let i = spare.length - 1; i >= 0; i--) {
+    const a = spare[i];
+    if (a.constructor === Type && a.length >= size && a.length <= size * 2) {
+      spare.splice(i, 1);
+      return a;
+    }
+  }
+  return null;
+}
+
+// dst[j] = src[order[from + j]]: one function per element type, so that
+// each stays a tight monomorphic loop.
+function gatherInt32(dst, src, order, from) {
+  for (let j = 0; j < dst.length; j++) dst[j] = src[order[from + j]];
+}
+function gatherFloat64(dst, src, order, from) {
+  for (let j = 0; j < dst.length; j++) dst[j] = src[order[from + j]];
+}
+// Fills all of dst (from src at order[from], order[from + 1], ...).
+function gather(dst, src, order, from) {
+  if (dst instanceof Int32Array) gatherInt32(dst, src, order, from);
+  else gatherFloat64(dst, src, order, from);
+}
+
+// For rows tagged with symbol ids: where each symbol's rows start when
+// grouped by symbol (offsets, count + 1 long) and, unless every symbol's
+// rows already lie together in file order, the row order that groups
+// them (null when they do).
+function groupOrder(ids, n, count) {
+  const offsets = new Int32Array(count + 1);
+  let runs = n > 0 ? 1 : 0;
+  for (let i = 0; i < n; i++) {
+    offsets[ids[i] + 1]++;
+    if (i > 0 && ids[i] !== ids[i - 1]) runs++;
+  }
+  for (let s = 0; s < count; s++) offsets[s + 1] += offsets[s];
+  // Ids are given in order of first appearance, so one run per symbol
+  // means the file is grouped and already in id order.
+  if (runs === count) return { offsets, order: null };
+  const slot = offsets.slice(0, count);
+  const order = new Int32Array(n);
+  for (let i = 0; i < n; i++) order[slot[ids[i]]++] = i;
+  return { offsets, order };
+}
+
+class Collector {
+  // `symbol`: the name of a file without a ticker column; `named`: the file
+  // has one; `wantOpen`: keep the open prices.
+  constructor({ file, symbol, named, wantOpen, capacity }) {
+    this.file = file;
+    this.named = named;
+    this.wantOpen = wantOpen;
+    this.names = named ? [] : [symbol];
+    this.ids = named ? new Map() : null;
+    this.n = 0;
+    this.missingDays = 0;
+    this.lastTicker = Buffer.alloc(64);
+    this.lastTickerLength = -1;
+    this.lastId = -1;
+    this.allocate(Math.max(16, capacity | 0));
+  }
+
+  allocate(size) {
+    const keep = this.n;
+    const move = (Type, old) => {
+      // Every column gets exactly `size` elements (a spare may be longer).
+      const spareArray = takeSpare(Type, size);
+      const next = spareArray ? spareArray.subarray(0, size) : new Type(size);
+      if (old) next.set(old.subarray(0, keep));
+      return next;
+    };
+    this.lines = move(Int32Array, this.lines);
+    this.dates = move(Int32Array, this.dates);
+    this.symbolIds = this.named ? move(Int32Array, this.symbolIds) : null;
+    this.open = this.wantOpen ? move(Float64Array, this.open) : null;
+    this.high = move(Float64Array, this.high);
+    this.low = move(Float64Array, this.low);
+    this.close = move(Float64Array, this.close);
+    this.volume = move(Float64Array, this.volume);
+  }
+
+  // Gives the arrays to the next collector of this thread. Only for a
+  // caller that no longer uses any series it took from this one.
+  recycle() {
+    for (const k of ['lines', 'dates', 'symbolIds', 'open', 'high', 'low', 'close', 'volume']) {
+      if (this[k] !== null) spare.push(this[k]);
+      this[k] = null;
+    }
+    if (spare.length > MAX_SPARE) spare.splice(0, spare.length - MAX_SPARE);
+  }
+
+  // Makes room for `rows` rows in all (an estimate from the bytes read so
+  // far; growth by doubling covers an estimate that falls short).
+  reserve(rows) {
+    if (rows > this.dates.length) this.allocate(rows);
+  }
+
+  // The id of the ticker written in b[from, to). Consecutive rows of one
+  // ticker, the usual order, are recognised by their bytes alone.
+  tickerId(b, from, to, line) {
+    const length = to - from;
+    if (length === this.lastTickerLength) {
+      const last = this.lastTicker;
+      let j = 0;
+      while (j < length && last[j] === b[from + j]) j++;
+      if (j === length) return this.lastId;
+    }
+    const name = normaliseSymbol(b.toString('utf8', from, to));
+    if (name === '') throw new InputError(this.file, line, 'empty ticker');
+    let id = this.ids.get(name);
+    if (id === undefined) {
+      id = this.names.length;
+      this.names.push(name);
+      this.ids.set(name, id);
+    }
+    if (length <= this.lastTicker.length) {
+      b.copy(this.lastTicker, 0, from, to);
+      this.lastTickerLength = length;
+    } else {
+      this.lastTickerLength = -1;
+    }
+    this.lastId = id;
+    return id;
+  }
+
+  push(line, id, date, o, h, l, c, v) {
+    let i = this.n;
+    if (i === this.dates.length) this.allocate(i * 2);
+    this.lines[i] = line;
+    this.dates[i] = date;
+    if (this.symbolIds !== null) this.symbolIds[i] = id;
+    if (this.open !== null) this.open[i] = o;
+    this.high[i] = h;
+    this.low[i] = l;
+    this.close[i] = c;
+    this.volume[i] = v;
+    this.n = ++i;
+  }
+
+  // Calls fn(series) for each symbol in order of first appearance, with its
+  // bars oldest first ({ symbol, dates, high, low, close, volume, open? },
+  // see orderSeries). The arrays are only valid during the call: short
+  // series reuse arrays of their length, so a file of many one-bar tickers
+  // allocates next to nothing per ticker.
+  eachSeries(file, fn) {
+    const n = this.n;
+    const columns = ['lines', 'dates', ...PRICE_COLUMNS].filter((k) => this[k] !== null);
+    const named = this.symbolIds !== null;
+    if (this.names.length <= 1) {
+      if (n === 0) return;
+      const one = { symbol: this.names[0] };
+      for (const k of columns) one[k] = this[k].subarray(0, n);
+      fn(orderSeries(one, file, named));
+      return;
+    }
+    const count = this.names.length;
+    const { offsets, order } = groupOrder(this.symbolIds, n, count);
+    const reusable = new Map();
+    for (let s = 0; s < count; s++) {
+      const from = offsets[s];
+      const size = offsets[s + 1] - from;
+      if (size === 0) continue;
+      let g;
+      if (order === null && size > SHORT_SERIES) {
+        g = {};
+        for (const k of columns) g[k] = this[k].subarray(from, from + size);
+      } else {
+        g = size <= SHORT_SERIES ? reusable.get(size) : undefined;
+        if (g === undefined) {
+          g = {};
+          for (const k of columns) g[k] = new this[k].constructor(size);
+          if (size <= SHORT_SERIES) reusable.set(size, g);
+        }
+        for (const k of columns) {
+          if (order === null) g[k].set(this[k].subarray(from, from + size));
+          else gather(g[k], this[k], order, from);
+        }
+      }
+      g.symbol = this.names[s];
+      fn(orderSeries(g, file, named));
+    }
+  }
+
+  // Rows grouped by symbol, in file order within each symbol, as
+  // [{ symbol, lines, dates, high, low, close, volume, open? }]: views of
+  // the collector's arrays when each symbol's rows already lie together,
+  // else of one regrouped copy.
+  groups() {
+    const n = this.n;
+    const columns = ['lines', 'dates', ...PRICE_COLUMNS].filter((k) => this[k] !== null);
+    if (this.names.length <= 1) {
+      if (n === 0) return [];
+      const one = { symbol: this.names[0] };
+      for (const k of columns) one[k] = this[k].subarray(0, n);
+      return [one];
+    }
+    const count = this.names.length;
+    const { offsets, order } = groupOrder(this.symbolIds, n, count);
+    const source = {};
+    for (const k of columns) {
+      if (order === null) {
+        source[k] = this[k];
+      } else {
+        source[k] = new this[k].constructor(n);
+        gather(source[k], this[k], order, 0);
+      }
+    }
+    const out = [];
+    for (let s = 0; s < count; s++) {
+      const from = offsets[s];
+      const to = offsets[s + 1];
+      if (to === from) continue;
+      const g = { symbol: this.names[s] };
+      for (const k of columns) g[k] = source[k].subarray(from, to);
+      out.push(g);
+    }
+    return out;
+  }
+}
+
+// Puts one symbol's rows oldest first: as they are when already in
+// order, reversed when newest first, sorted otherwise. A date that occurs
+// twice is an InputError at its later line (`named`: the message names the
+// symbol). Returns { symbol, dates, high, low, close, volume, open? }.
+function orderSeries(g, file, named) {
+  const { dates, lines } = g;
+  const n = dates.length;
+  let ascending = true;
+  let descending = true;
+  for (let i = 1; i < n && (ascending || descending); i++) {
+    if (dates[i] <= dates[i - 1]) ascending = false;
+    if (dates[i] >= dates[i - 1]) descending = false;
+  }
+  const columns = ['dates', ...PRICE_COLUMNS].filter((k) => g[k]);
+  const out = { symbol: g.symbol };
+  if (ascending) {
+    for (const k of columns) out[k] = g[k];
+    return out;
+  }
+  if (descending) {
+    for (const k of columns) out[k] = g[k].slice().reverse();
+    return out;
+  }
+  const order = Array.from({ length: n }, (_, j) => j).sort((x, y) => dates[x] - dates[y] || lines[x] - lines[y]);
+  for (let j = 1; j < n; j++) {
+    if (dates[order[j]] === dates[order[j - 1]]) {
+      const where = named ? ` for ${g.symbol}` : '';
+      throw new InputError(file, lines[order[j]],
+        `duplicate date ${formatDateKey(dates[order[j]])}${where} (also on line ${lines[order[j - 1]]})`);
+    }
+  }
+  for (const k of columns) {
+    const src = g[k];
+    const dst = new src.constructor(n);
+    for (let j = 0; j < n; j++) dst[j] = src[order[j]];
+    out[k] = dst;
+  }
+  return out;
+}
+
+module.exports = { Collector, orderSeries };
