@@ -19,8 +19,16 @@ function humanValue(v) {
   return v.toFixed(0);
 }
 
+// The widest of the texts' lengths (a loop: a spread of hundreds of
+// thousands of arguments would overflow the stack).
+function widest(texts, least = 0) {
+  let w = least;
+  for (const t of texts) if (t.length > w) w = t.length;
+  return w;
+}
+
 function padTable(header, rows, rightAligned) {
-  const widths = header.map((h, i) => Math.max(h.length, ...rows.map((r) => r[i].length)));
+  const widths = header.map((h, i) => widest(rows.map((r) => r[i]), h.length));
   const line = (cells) => cells.map((c, i) => (rightAligned[i] ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join('  ').trimEnd();
   return [line(header), ...rows.map(line)].join('\n');
 }
@@ -106,13 +114,13 @@ function render(result, view = {}) {
     const listed = unrated.slice(0, limit);
     out.push('', `Not rated (${unrated.length}):`);
     const names = listed.map((u) => terminalText(u.symbol));
-    const width = Math.max(...names.map((n) => n.length));
+    const width = widest(names);
     listed.forEach((u, i) => out.push(`  ${names[i].padEnd(width)}  ${terminalText(u.reason)}`));
     if (listed.length < unrated.length) {
       out.push(`  ... and ${unrated.length - listed.length} more (--top 0 lists all; --format csv gives each with its reason)`);
     }
   }
-  out.push(...missingDayLines(result));
+  for (const line of missingDayLines(result)) out.push(line);
   out.push('', summaryLine(result, rows.length));
   return `${out.join('\n')}\n`;
 }
