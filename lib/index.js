@@ -1,14 +1,16 @@
 'use strict';
-// Package entry (CommonJS). The native functions come straight from the
-// compiled module; the named constants and helpers around them from api.js.
+// Package entry (CommonJS). The three functions come from the engine in use
+// (the compiled module, or the JavaScript engine when it does not load); the
+// named constants and helpers around them from api.js.
 
-const native = require('./native');
+const native = require('./engine');
 const api = require('./api');
 
 module.exports = {
   computeSymbol: native.computeSymbol,
   emaLast: native.emaLast,
   version: native.version,
+  engine: native.engine,
   computeBars: api.makeComputeBars(native.computeSymbol),
   defaultParams: api.defaultParams,
   decodeRecord: api.decodeRecord,

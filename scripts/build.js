@@ -13,6 +13,11 @@
 //            UndefinedBehaviorSanitizer (clang): build/Asan/velmorant.node
 //   fuzz     libFuzzer targets under the same sanitizers (clang), in
 //            build/cmake-fuzz/test/fuzz; the module goes to build/Fuzz
+//   prebuild the module shipped prebuilt in the package for this machine's
+//            platform (scripts/prebuild.js): portable flags whatever the
+//            environment or cache says, runtimes linked in: build/Prebuild
+//   arm64    the same for linux-arm64, cross-compiled with Debian's
+//            g++-aarch64-linux-gnu (cmake/aarch64-linux-gnu.cmake): build/Arm64
 //
 // The Node-API headers come from the node-api-headers package, so the build
 // needs nothing beyond what npm installed.
@@ -33,7 +38,19 @@ const variants = {
       '-DCMAKE_CXX_COMPILER=clang++'],
   },
   fuzz: { outputName: 'Fuzz', options: ['-DVELMORANT_FUZZ=ON', '-DCMAKE_CXX_COMPILER=clang++'] },
+  prebuild: { outputName: 'Prebuild', options: shippedOptions() },
+  arm64: {
+    outputName: 'Arm64',
+    options: [`-DCMAKE_TOOLCHAIN_FILE=${path.join(root, 'cmake', 'aarch64-linux-gnu.cmake')}`, ...shippedOptions()],
+  },
 };
+
+// Binaries that leave this machine: no tuning for its processor and no flags
+// from the environment, and only the C library needed at load time.
+function shippedOptions() {
+  return ['-DVELMORANT_NATIVE_ARCH=OFF', '-DVELMORANT_STATIC_RUNTIME=ON', '-DCMAKE_CXX_FLAGS=',
+    '-DCMAKE_MODULE_LINKER_FLAGS=', '-DCMAKE_SHARED_LINKER_FLAGS='];
+}
 
 function run(cmd, args) {
   const result = spawnSync(cmd, args, { cwd: root, stdio: 'inherit' });
