@@ -36,13 +36,13 @@ fi
 
 # nodejs:arm64 and everything it needs at run time: its arm64 libraries and
 # the architecture-independent JavaScript packages it loads.
+# Tools pulled in by package scripts (dpkg, tar, install-info, openssl) are
+# not needed to run node.
 packages=$(apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
     --no-replaces --no-enhances --no-pre-depends nodejs:arm64 \
   | sed -n 's/^[[:space:]]*Depends: //p; /^[a-z0-9]/p' \
   | sed 's/^<\(.*\)>$/\1/' | sort -u \
-  | grep -v -e '^debconf' -e '^perl' -e '^dpkg' -e '^install-info' -e '^libc-bin' -e '^tar' -e '^gcc-12-base' \
-  | grep -v -e '^ca-certificates' -e '^openssl' -e '^libperl' -e '^awk' -e '^mawk' \
-  | grep -e ':arm64$' -e '^node-' || true)
+  | grep -E '^(lib[^:]*|zlib1g|nodejs):arm64$|^node-[^:]*$' || true)
 
 downloads="build/arm64-debs"
 rm -rf "$downloads" "$root_dir.partial"
