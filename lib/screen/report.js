@@ -3,6 +3,7 @@
 // programs.
 
 const { PARAM_NAMES } = require('../api');
+const { engine, nativeError } = require('../engine');
 
 // The rated rows to show, after the display filters.
 function selectRows(result, { top = 0, minValue = 0, onlyPassing = false } = {}) {
@@ -55,7 +56,7 @@ function summaryLine(result, shown) {
   ];
   let line = parts.join(', ');
   if (shown < result.rated.length) line += `; ${shown} shown`;
-  return `${line}.`;
+  return `${line} (engine: ${engine}).`;
 }
 
 function renderTable(result, view) {
@@ -90,6 +91,7 @@ function renderTable(result, view) {
   }
   out.push('');
   out.push(summaryLine(result, rows.length));
+  if (nativeError) out.push('The native module did not load here; the JavaScript engine gave these records (same results, slower).');
   return `${out.join('\n')}\n`;
 }
 
@@ -147,6 +149,7 @@ function renderJson(result, view) {
       skippedFiles: result.skipped.length,
       passing: result.rated.filter((r) => r.passes).length,
       shown: rows.length,
+      engine,
     },
     rated: rows.map((r) => ({
       symbol: r.symbol,

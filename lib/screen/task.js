@@ -3,7 +3,7 @@
 // compute a record for each symbol in it. Runs inside a worker thread;
 // everything it returns is plain data that crosses threads cheaply.
 
-const { computeSymbol } = require('../native');
+const { computeSymbol } = require('../engine');
 const { readBarsFile, formatDateKey, InputError } = require('./csv');
 const { sampleSeries } = require('./sample');
 

@@ -105,6 +105,17 @@ function probeOk(machine, project, extraEnv) {
   return JSON.parse(r.stdout);
 }
 
+// The screener of the installed package on a small built-in universe: its
+// summary line and the line after it.
+function screenSummary(machine, project) {
+  const r = run(path.join(machine.bin, 'node'), ['node_modules/velmorant/bin/velmorant', 'screen', '--symbols', '12', '--top', '2'],
+    { cwd: project, env: machine.env });
+  assert.equal(r.status, 0, r.stderr);
+  const lines = r.stdout.trimEnd().split('\n');
+  const at = lines.findIndex((line) => / symbols screened, /.test(line));
+  return lines.slice(at);
+}
+
 function assertSameResults(got, context) {
   const expected = probeResults(native, PROBE_SERIES);
   got.results.forEach((result, i) => {
@@ -116,8 +127,11 @@ function assertSameResults(got, context) {
 }
 
 test('the packed package installs and runs on a machine without a C++ toolchain', { timeout: 600000 }, (t) => {
-  const npm = findOnPath('npm');
-  if (!npm) {
+  if (process.env.VELMORANT_BUILD) {
+    t.skip('checks the package as shipped; skipped while VELMORANT_BUILD selects another build');
+    return;
+  }
+  if (!findOnPath('npm')) {
     t.skip('npm is not on PATH');
     return;
   }
@@ -154,6 +168,9 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
   assert.ok(fs.realpathSync(viaBinary.entry).startsWith(fs.realpathSync(installed)), viaBinary.entry);
   assert.equal(viaBinary.version, native.version());
   assertSameResults(viaBinary, 'through the prebuilt binary');
+  const nativeSummary = screenSummary(machine, project);
+  assert.equal(nativeSummary.length, 1, nativeSummary.join('\n'));
+  assert.match(nativeSummary[0], /\(engine: native\)\.$/);
 
   // Without any binary the install script finishes with a notice, not an error.
   fs.rmSync(path.join(installed, 'prebuilds'), { recursive: true });
@@ -178,4 +195,8 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
   const viaJs = probeOk(machine, project);
   assert.equal(viaJs.engine, 'js');
   assertSameResults(viaJs, 'through the JavaScript engine');
+  const [summary, notice, ...rest] = screenSummary(machine, project);
+  assert.match(summary, /\(engine: js\)\.$/);
+  assert.match(notice, /native module did not load here; the JavaScript engine gave these records/);
+  assert.deepEqual(rest, []);
 });
