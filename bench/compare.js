@@ -1,13 +1,14 @@
 #!/usr/bin/env node
 'use strict';
-// The add-on against the best JavaScript we could write for the same record.
+// The add-on against the package's JavaScript engine (lib/js-engine), the
+// hand-tuned single-loop JavaScript for the same record.
 //
 //   node bench/compare.js [--symbols 200] [--bars 5000] [--rounds 15] [--seed 1]
 //                         [--scale-total 1000000] [--calls 200000] [--no-library]
 //
 // 1. Generates a deterministic universe of seeded random walks over weekday
 //    calendars (a few weekdays dropped as holidays).
-// 2. Checks that bench/js-single-loop.js and the add-on return the same
+// 2. Checks that the JavaScript engine and the add-on return the same
 //    record, slot for slot with Object.is, for every symbol of the universe
 //    (and, after the timings, so that the odd values do not shape the
 //    optimised code being timed, for short series, odd and random parameters,
@@ -33,7 +34,7 @@ const { parseArgs } = require('util');
 
 const native = require('../lib/native');
 const { SLOT_NAMES, PARAM_NAMES, defaultParams } = require('../lib/api');
-const { computeSymbolJs } = require('./js-single-loop');
+const { computeSymbol: computeSymbolJs, version: jsVersion } = require('../lib/js-engine');
 
 const { values: argv } = parseArgs({
   options: {
@@ -257,6 +258,15 @@ function edgeSweep() {
       shuffled.dates[i + 2] = d;
     }
     agree('edge sweep, dates swapped two bars apart', shuffled, withParams({ rsiPeriod: 3 }), 'dates[i] <-> dates[i+2]');
+    // Dates are not validated: any 32-bit values, negative ones included,
+    // must give the native weekly and monthly keys.
+    const odd = sliceSeries(s400, 0, 400);
+    const oddRandom = makeRandom(seed * 7 + 1);
+    for (let i = 0; i < 400; i++) odd.dates[i] = (oddRandom() * 4294967296) | 0;
+    agree('edge sweep, random 32-bit dates', odd, withParams({ rsiPeriod: 2 }), 'every date a random 32-bit value');
+    for (let i = 0; i < 400; i++) odd.dates[i] = -20240105 + i;
+    agree('edge sweep, consecutive negative dates', odd, withParams({ rsiPeriod: 2 }), 'dates -20240105 + i');
+    cases += 2;
     // Price arrays longer than the dates: the extra elements are not bars.
     const longer = sliceSeries(base, 1000, 1500);
     longer.dates = longer.dates.subarray(0, 450);
@@ -427,7 +437,7 @@ function libraryOver(lib, universe) {
 // ---------------------------------------------------------------------------
 
 function main() {
-  console.log(`native vs hand-written JavaScript — ${native.version()}, Node ${process.version}, `
+  console.log(`native vs JavaScript engine — ${native.version()} vs ${jsVersion()}, Node ${process.version}, `
     + `${os.cpus().length} core(s) (${os.cpus()[0].model.trim()})`);
   console.log(`load average at start: ${loadText()}`);
 
@@ -458,7 +468,7 @@ function main() {
   console.log(`over the universe: ${ROUNDS} interleaved rounds after ${WARMUP_ROUNDS} warm-up rounds; medians, `
     + 'and the best round as the least disturbed one');
   table(['', 'ns/bar wall', 'ns/bar CPU', 'best CPU', 'µs/symbol CPU', 'round ms wall (min–max)'],
-    [row('native computeSymbol', n), row('JS single loop', j)]);
+    [row('native computeSymbol', n), row('JS engine computeSymbol', j)]);
   console.log(`ratio JS / native: ${(j.wall.median / n.wall.median).toFixed(2)}× by median wall time, `
     + `${(j.cpu.median / n.cpu.median).toFixed(2)}× by median CPU time, ${(j.cpu.min / n.cpu.min).toFixed(2)}× by best rounds`);
   console.log('');
@@ -468,9 +478,9 @@ function main() {
   const us = (x) => `${x.wall.toFixed(3)} µs wall, ${x.cpu.toFixed(3)} µs CPU`;
   console.log(`per call on a 10-bar series (status 1: the gate returns before any indicator), ${fmt(CALLS, 0)} calls a round:`);
   console.log(`  native computeSymbol  ${us(over.native)}`);
-  console.log(`  JS single loop        ${us(over.js)}`);
+  console.log(`  JS engine             ${us(over.js)}`);
   console.log(`  empty JS function     ${us(over.empty)}  (loop and call only)`);
-  console.log('  Both real ones allocate the 16-slot record; the native call also checks six typed arrays.');
+  console.log('  Both real ones check six typed arrays and allocate the 16-slot record.');
   console.log('');
 
   // Length scaling.

@@ -6,53 +6,10 @@
 // its own; lib/index.js joins the two.
 
 const { dateKey } = require('./dates');
-
-const PARAM_NAMES = Object.freeze([
-  'lookbackBars', 'priorExtraBars', 'highWindow', 'volumeWindow',
-  'emaPeriodA', 'emaPeriodB', 'emaPeriodC', 'rsiPeriod', 'adxPeriod',
-]);
-
-const SLOT_NAMES = Object.freeze([
-  'status', 'lastClose', 'emaA', 'emaB', 'emaC', 'momentum', 'momentumPrior', 'avgDollarVolume',
-  'highMax', 'highMaxIndex', 'rsiDaily', 'rsiWeekly', 'rsiMonthly', 'adx', 'lastIndex', 'barCount',
-]);
-
-const STATUS_OK = 0;
-const STATUS_SHORT_HISTORY = 1;
-const STATUS_BAD_PRICE = 2;
-
-const STATUS_NAMES = Object.freeze(['OK', 'SHORT_HISTORY', 'BAD_PRICE']);
-
-// The module's own floor on history length, whatever lookbackBars says.
-const MIN_HISTORY_BARS = 253;
-
-// avgDollarVolume is reported in units of this many price-currency units.
-const DOLLAR_VOLUME_SCALE = 10000000;
-
-function indexTable(names) {
-  const table = {};
-  names.forEach((name, i) => { table[name] = i; });
-  return Object.freeze(table);
-}
-
-const PARAM = indexTable(PARAM_NAMES);
-const SLOT = indexTable(SLOT_NAMES);
-const STATUS = Object.freeze({ OK: STATUS_OK, SHORT_HISTORY: STATUS_SHORT_HISTORY, BAD_PRICE: STATUS_BAD_PRICE });
-
-// Defaults for daily bars of US equities: a year of trading days (253) as
-// look-back and high window, a quarter (63) more for the prior momentum,
-// fifty days of traded value, the 50/150/200-day EMAs, 14-period RSI and ADX.
-const DEFAULT_PARAMS = Object.freeze({
-  lookbackBars: 253,
-  priorExtraBars: 63,
-  highWindow: 253,
-  volumeWindow: 50,
-  emaPeriodA: 50,
-  emaPeriodB: 150,
-  emaPeriodC: 200,
-  rsiPeriod: 14,
-  adxPeriod: 14,
-});
+const {
+  PARAM_NAMES, SLOT_NAMES, STATUS_NAMES, PARAM, SLOT, STATUS, STATUS_OK, STATUS_SHORT_HISTORY, STATUS_BAD_PRICE,
+  MIN_HISTORY_BARS, DOLLAR_VOLUME_SCALE, DEFAULT_PARAMS,
+} = require('./layout');
 
 function describe(value) {
   if (typeof value === 'string') return JSON.stringify(value);

@@ -23,6 +23,10 @@
 //
 //   node test/fuzz/fuzz-args.js [--seed N] [--count N] [--seconds S]
 //                               [--max-bars N] [--case K] [--quiet]
+//                               [--engine native|js]
+//
+// --engine js fuzzes the JavaScript engine (lib/js-engine) instead of the
+// native module; both must behave identically.
 //
 // The run stops after --count calls or --seconds seconds, whichever comes
 // first (defaults: 20000 calls, 60 seconds). Each call draws from its own
@@ -37,7 +41,10 @@
 // whose close series outgrow their inline buffers, and a record from all
 // others.
 
-const native = require('../../lib/native');
+const ENGINE_PATHS = Object.freeze({
+  native: '../../lib/native',
+  js: '../../lib/js-engine',
+});
 const { referenceRecord, emaSeries, periodCloses, SLOT, RECORD_SLOTS } = require('../js/reference/record');
 const { seededRandom, INT32_MIN, INT32_MAX, QUIET_NAN_BITS } = require('../js/helpers');
 
@@ -616,7 +623,7 @@ function callComputeSymbol(args, context) {
     : false;
   let result;
   try {
-    result = native.computeSymbol(...args);
+    result = context.state.engine.computeSymbol(...args);
   } catch (err) {
     if (mustFail !== false && err instanceof Error && OUT_OF_MEMORY.test(err.message) && !(err instanceof TypeError)) {
       return 'out of memory';
@@ -736,7 +743,7 @@ function emaCase(r, context, options) {
   }
   let result;
   try {
-    result = native.emaLast(...args);
+    result = context.state.engine.emaLast(...args);
   } catch (err) {
     if (expected.error === undefined) fail(`expected a number, got ${describeError(err)}`, trace);
     checkThrown(err, expected, trace);
@@ -755,7 +762,7 @@ function versionCase(r, context) {
   context.trace.unshift(`version with ${args.length} arguments`);
   let text;
   try {
-    text = native.version(...args);
+    text = context.state.engine.version(...args);
   } catch (err) {
     fail(`version threw ${describeError(err)}`, context.trace);
   }
@@ -767,7 +774,7 @@ function versionCase(r, context) {
 
 // Whether this process runs a build whose period-series allocations fail
 // on request: a long daily history needs the heap for its weekly closes.
-function detectFaultBuild() {
+function detectFaultBuild(engine) {
   if (process.env.VELMORANT_TEST_FAIL_PERIOD_ALLOC === undefined) return false;
   const n = 12000;
   const walk = new DateWalk(1970, 1, 5);
@@ -775,7 +782,7 @@ function detectFaultBuild() {
   for (let i = 0; i < n; i++) { walk.weekday1(); dates[i] = walk.value(); }
   const close = new Float64Array(n).fill(10);
   try {
-    native.computeSymbol(dates, close, close, close, close, Int32Array.from(USUAL_PARAMS[0]));
+    engine.computeSymbol(dates, close, close, close, close, Int32Array.from(USUAL_PARAMS[0]));
     return false;
   } catch (err) {
     if (err instanceof Error && OUT_OF_MEMORY.test(err.message)) return true;
@@ -785,8 +792,14 @@ function detectFaultBuild() {
 
 // Runs the fuzzer; returns statistics. Throws a Failure with a description
 // of the first call that misbehaved.
-function fuzzArguments({ seed = 1, count = 20000, seconds = 60, maxBars = 1000000, only, onProgress } = {}) {
-  const state = { faultBuild: detectFaultBuild(), version: undefined, lastRecordBuffer: undefined };
+function fuzzArguments({
+  seed = 1, count = 20000, seconds = 60, maxBars = 1000000, only, onProgress, engine: engineName = 'native',
+} = {}) {
+  if (!Object.prototype.hasOwnProperty.call(ENGINE_PATHS, engineName)) {
+    throw new Error(`engine must be one of ${Object.keys(ENGINE_PATHS).join(', ')}, got ${JSON.stringify(engineName)}`);
+  }
+  const engine = require(ENGINE_PATHS[engineName]);
+  const state = { engine, faultBuild: detectFaultBuild(engine), version: undefined, lastRecordBuffer: undefined };
   const started = process.hrtime.bigint();
   const deadline = Number.isFinite(seconds) ? started + BigInt(Math.round(seconds * 1e9)) : null;
   const outcomes = new Map();
@@ -822,11 +835,11 @@ function fuzzArguments({ seed = 1, count = 20000, seconds = 60, maxBars = 100000
     if (onProgress && calls % 1000 === 0) onProgress(calls);
   }
   const elapsed = Number(process.hrtime.bigint() - started) / 1e9;
-  return { seed, calls, comparedRecords, functions, outcomes: Object.fromEntries(outcomes), seconds: elapsed, faultBuild: state.faultBuild };
+  return { engine: engineName, seed, calls, comparedRecords, functions, outcomes: Object.fromEntries(outcomes), seconds: elapsed, faultBuild: state.faultBuild };
 }
 
 function parseArgs(argv) {
-  const options = { seed: 1, count: 20000, seconds: 60, maxBars: 1000000, quiet: false };
+  const options = { seed: 1, count: 20000, seconds: 60, maxBars: 1000000, quiet: false, engine: 'native' };
   for (let i = 0; i < argv.length; i++) {
     const flag = argv[i];
     const value = () => {
@@ -840,6 +853,7 @@ function parseArgs(argv) {
     else if (flag === '--max-bars') options.maxBars = Math.max(1, Math.floor(value()));
     else if (flag === '--case') options.only = Math.floor(value());
     else if (flag === '--quiet') options.quiet = true;
+    else if (flag === '--engine') options.engine = String(argv[++i]);
     else throw new Error(`unknown option ${flag}`);
   }
   return options;
@@ -851,13 +865,13 @@ if (require.main === module) {
     options = parseArgs(process.argv.slice(2));
   } catch (err) {
     console.error(`fuzz-args: ${err.message}`);
-    console.error('usage: node test/fuzz/fuzz-args.js [--seed N] [--count N] [--seconds S] [--max-bars N] [--case K] [--quiet]');
+    console.error('usage: node test/fuzz/fuzz-args.js [--seed N] [--count N] [--seconds S] [--max-bars N] [--case K] [--quiet] [--engine native|js]');
     process.exit(2);
   }
   try {
     const stats = fuzzArguments(options);
     const lines = [
-      `fuzz-args: seed ${stats.seed}, ${stats.calls} calls in ${stats.seconds.toFixed(1)} s` +
+      `fuzz-args: ${stats.engine} engine, seed ${stats.seed}, ${stats.calls} calls in ${stats.seconds.toFixed(1)} s` +
         ` (computeSymbol ${stats.functions.computeSymbol}, emaLast ${stats.functions.emaLast}, version ${stats.functions.version})`,
       `  records compared with the model: ${stats.comparedRecords}` +
         (stats.faultBuild ? '; period-series allocations fail in this process' : ''),

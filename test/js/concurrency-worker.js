@@ -6,11 +6,11 @@
 
 const { parentPort, workerData } = require('node:worker_threads');
 
-const { gate, counter, nativePath, series, own, rounds, mode } = workerData;
+const { gate, counter, modulePath, series, own, rounds, mode } = workerData;
 
 // Everyone starts together.
 Atomics.wait(gate, 0, 0);
-const native = require(nativePath);
+const engine = require(modulePath);
 
 function sameRecord(record, expected) {
   if (record.length !== 16) return false;
@@ -23,7 +23,7 @@ if (mode === 'forever') {
   // Computes until the main thread terminates the worker mid-call.
   const s = series[0];
   for (;;) {
-    native.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, s.params);
+    engine.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, s.params);
     Atomics.add(counter, 0, 1);
   }
 }
@@ -36,14 +36,14 @@ for (let round = 0; round < rounds; round++) {
   // A different order in every worker and round, so that the workers are
   // not all on the same series at the same moment.
   const s = jobs[(round * 7 + workerData.index) % jobs.length];
-  const record = native.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, s.params);
+  const record = engine.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, s.params);
   calls++;
   if (!sameRecord(record, s.expected)) {
     mismatches++;
     if (firstMismatch === null) firstMismatch = { round, name: s.name, record: Array.from(record) };
   }
   if (round % 16 === 0) {
-    const ema = native.emaLast(s.close, 20);
+    const ema = engine.emaLast(s.close, 20);
     if (!Object.is(ema, s.expectedEma)) {
       mismatches++;
       if (firstMismatch === null) firstMismatch = { round, name: `${s.name} emaLast`, record: [ema] };
@@ -51,4 +51,4 @@ for (let round = 0; round < rounds; round++) {
   }
   Atomics.add(counter, 0, 1);
 }
-parentPort.postMessage({ calls, mismatches, firstMismatch, version: native.version() });
+parentPort.postMessage({ calls, mismatches, firstMismatch, version: engine.version() });

@@ -5,10 +5,9 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const native = require('../../lib/native');
 const { referenceRecord, SLOT } = require('./reference/record');
 const {
-  smoothSeries, params, compute, assertSameRecord, assertUnsetSlots, range, INT32_MIN, INT32_MAX,
+  forEachEngine, smoothSeries, params, compute, assertSameRecord, assertUnsetSlots, range, INT32_MIN, INT32_MAX,
 } = require('./helpers');
 
 // Builds an n-bar series with some closes replaced.
@@ -50,41 +49,43 @@ const cases = [
   ['lookback 2, zero at the second last bar', 300, 2, { [-2]: 0 }, 2],
 ];
 
-test('history gate statuses', () => {
-  for (const [name, bars, lookbackBars, closes, status] of cases) {
-    const s = seriesWith(bars, closes);
-    const p = params({ lookbackBars });
-    const record = compute(native, s, p);
-    assert.equal(record[SLOT.status], status, name);
-    assert.equal(record[SLOT.barCount], bars, name);
-    assert.equal(record[SLOT.lastIndex], bars - 1, name);
-    if (status === 0) {
-      assert.ok(Object.is(record[SLOT.lastClose], s.close[bars - 1]), name);
-    } else {
-      assertUnsetSlots(record, range(1, 13), name);
+forEachEngine((engine) => {
+  test('history gate statuses', () => {
+    for (const [name, bars, lookbackBars, closes, status] of cases) {
+      const s = seriesWith(bars, closes);
+      const p = params({ lookbackBars });
+      const record = compute(engine, s, p);
+      assert.equal(record[SLOT.status], status, name);
+      assert.equal(record[SLOT.barCount], bars, name);
+      assert.equal(record[SLOT.lastIndex], bars - 1, name);
+      if (status === 0) {
+        assert.ok(Object.is(record[SLOT.lastClose], s.close[bars - 1]), name);
+      } else {
+        assertUnsetSlots(record, range(1, 13), name);
+      }
+      assertSameRecord(record, referenceRecord(s.dates, s.high, s.low, s.close, s.volume, p), name);
     }
-    assertSameRecord(record, referenceRecord(s.dates, s.high, s.low, s.close, s.volume, p), name);
-  }
-});
+  });
 
-test('an empty series has status 1, bar count 0 and last index -1', () => {
-  const e = new Float64Array(0);
-  const record = native.computeSymbol(new Int32Array(0), e, e, e, e, params({ lookbackBars: 0 }));
-  assert.equal(record[SLOT.status], 1);
-  assert.equal(record[SLOT.barCount], 0);
-  assert.equal(record[SLOT.lastIndex], -1);
-  assertUnsetSlots(record, range(1, 13));
-  // Longer price arrays make no difference.
-  const f = Float64Array.of(0, NaN, 5);
-  assertSameRecord(native.computeSymbol(new Int32Array(0), f, f, f, f, params({ lookbackBars: INT32_MIN })), record);
-});
+  test('an empty series has status 1, bar count 0 and last index -1', () => {
+    const e = new Float64Array(0);
+    const record = engine.computeSymbol(new Int32Array(0), e, e, e, e, params({ lookbackBars: 0 }));
+    assert.equal(record[SLOT.status], 1);
+    assert.equal(record[SLOT.barCount], 0);
+    assert.equal(record[SLOT.lastIndex], -1);
+    assertUnsetSlots(record, range(1, 13));
+    // Longer price arrays make no difference.
+    const f = Float64Array.of(0, NaN, 5);
+    assertSameRecord(engine.computeSymbol(new Int32Array(0), f, f, f, f, params({ lookbackBars: INT32_MIN })), record);
+  });
 
-test('short series of any length up to 252 bars have status 1 whatever the prices', () => {
-  for (const bars of [1, 2, 14, 64, 200, 251, 252]) {
-    const s = seriesWith(bars, { [-1]: 0 });
-    const record = compute(native, s, params({ lookbackBars: INT32_MIN }));
-    assert.equal(record[SLOT.status], 1, `${bars} bars`);
-    assert.equal(record[SLOT.lastIndex], bars - 1);
-    assertUnsetSlots(record, range(1, 13), `${bars} bars`);
-  }
+  test('short series of any length up to 252 bars have status 1 whatever the prices', () => {
+    for (const bars of [1, 2, 14, 64, 200, 251, 252]) {
+      const s = seriesWith(bars, { [-1]: 0 });
+      const record = compute(engine, s, params({ lookbackBars: INT32_MIN }));
+      assert.equal(record[SLOT.status], 1, `${bars} bars`);
+      assert.equal(record[SLOT.lastIndex], bars - 1);
+      assertUnsetSlots(record, range(1, 13), `${bars} bars`);
+    }
+  });
 });

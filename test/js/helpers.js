@@ -4,10 +4,28 @@
 
 const assert = require('node:assert/strict');
 const path = require('node:path');
+const { describe } = require('node:test');
 const { SLOT_NAMES, RECORD_SLOTS } = require('./reference/record');
 
 const PACKAGE_ROOT = path.resolve(__dirname, '..', '..');
 const NATIVE_PATH = path.join(PACKAGE_ROOT, 'lib', 'native.js');
+const JS_ENGINE_PATH = path.join(PACKAGE_ROOT, 'lib', 'js-engine', 'index.js');
+
+// The two engines behind the package's computeSymbol, emaLast and version:
+// the compiled module and the JavaScript engine. Tests of the contract run
+// over both; `path` is what a worker thread requires.
+const ENGINES = Object.freeze([
+  Object.freeze({ name: 'native', path: NATIVE_PATH }),
+  Object.freeze({ name: 'js', path: JS_ENGINE_PATH }),
+]);
+
+// Declares the tests of `define(module, engine)` once per engine, each group
+// under the engine's name; `engine` is the entry of ENGINES.
+function forEachEngine(define) {
+  for (const engine of ENGINES) {
+    describe(`${engine.name} engine`, () => define(require(engine.path), engine));
+  }
+}
 
 const INT32_MIN = -2147483648;
 const INT32_MAX = 2147483647;
@@ -177,6 +195,9 @@ function range(from, to) {
 module.exports = {
   PACKAGE_ROOT,
   NATIVE_PATH,
+  JS_ENGINE_PATH,
+  ENGINES,
+  forEachEngine,
   INT32_MIN,
   INT32_MAX,
   QUIET_NAN_BITS,

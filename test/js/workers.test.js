@@ -5,21 +5,20 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { Worker } = require('node:worker_threads');
-const native = require('../../lib/native');
-const { randomWalkSeries, params, compute, NATIVE_PATH } = require('./helpers');
+const { forEachEngine, randomWalkSeries, params, compute } = require('./helpers');
 
 const WORKER_SOURCE = `
 const { parentPort, workerData } = require('node:worker_threads');
-const native = require(workerData.nativePath);
+const engine = require(workerData.modulePath);
 const { series: s, params, rounds } = workerData;
 const records = [];
 for (let k = 0; k < rounds; k++) {
-  records.push(native.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, params));
+  records.push(engine.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, params));
 }
 parentPort.postMessage({
-  names: Object.getOwnPropertyNames(native),
-  version: native.version(),
-  ema: native.emaLast(s.close, 20),
+  names: Object.getOwnPropertyNames(engine),
+  version: engine.version(),
+  ema: engine.emaLast(s.close, 20),
   records,
 });
 `;
@@ -38,27 +37,29 @@ function bits(record) {
   return Buffer.from(record.buffer, record.byteOffset, record.byteLength).toString('hex');
 }
 
-test('several workers compute the same records as the main thread', async () => {
-  const series = randomWalkSeries(2000, 31);
-  const p = params();
-  const shortParams = params({ lookbackBars: 5000 });
-  const expected = bits(compute(native, series, p));
-  const expectedShort = bits(compute(native, series, shortParams));
+forEachEngine((velmorant, engine) => {
+  test('several workers compute the same records as the main thread', async () => {
+    const series = randomWalkSeries(2000, 31);
+    const p = params();
+    const shortParams = params({ lookbackBars: 5000 });
+    const expected = bits(compute(velmorant, series, p));
+    const expectedShort = bits(compute(velmorant, series, shortParams));
 
-  const jobs = [];
-  for (let w = 0; w < 4; w++) {
-    jobs.push(runWorker({ nativePath: NATIVE_PATH, series, params: w % 2 ? p : shortParams, rounds: 25 }));
-  }
-  const results = await Promise.all(jobs);
-  results.forEach((result, w) => {
-    assert.deepEqual(result.names, ['computeSymbol', 'emaLast', 'version']);
-    assert.equal(result.version, native.version());
-    assert.ok(Object.is(result.ema, native.emaLast(series.close, 20)));
-    assert.equal(result.records.length, 25);
-    for (const record of result.records) {
-      assert.equal(bits(record), w % 2 ? expected : expectedShort, `worker ${w}`);
+    const jobs = [];
+    for (let w = 0; w < 4; w++) {
+      jobs.push(runWorker({ modulePath: engine.path, series, params: w % 2 ? p : shortParams, rounds: 25 }));
     }
+    const results = await Promise.all(jobs);
+    results.forEach((result, w) => {
+      assert.deepEqual(result.names, ['computeSymbol', 'emaLast', 'version']);
+      assert.equal(result.version, velmorant.version());
+      assert.ok(Object.is(result.ema, velmorant.emaLast(series.close, 20)));
+      assert.equal(result.records.length, 25);
+      for (const record of result.records) {
+        assert.equal(bits(record), w % 2 ? expected : expectedShort, `worker ${w}`);
+      }
+    });
+    // The main thread is unaffected by the workers having come and gone.
+    assert.equal(bits(compute(velmorant, series, p)), expected);
   });
-  // The main thread is unaffected by the workers having come and gone.
-  assert.equal(bits(compute(native, series, p)), expected);
 });

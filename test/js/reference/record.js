@@ -5,49 +5,13 @@
 // model agrees with the add-on bit for bit and the tests can compare whole
 // records with Object.is per slot.
 
-const MIN_HISTORY_BARS = 253;
-const MIN_PRIOR_BARS = 316;
-const DOLLAR_VOLUME_SCALE = 10000000;
-const HIGH_FLOOR = -1e300;
-
-const STATUS_OK = 0;
-const STATUS_SHORT_HISTORY = 1;
-const STATUS_BAD_PRICE = 2;
-
-// Positions in the parameter vector.
-const PARAM = Object.freeze({
-  lookbackBars: 0,
-  priorExtraBars: 1,
-  highWindow: 2,
-  volumeWindow: 3,
-  emaPeriodA: 4,
-  emaPeriodB: 5,
-  emaPeriodC: 6,
-  rsiPeriod: 7,
-  adxPeriod: 8,
-});
-
-// Positions in the record.
-const SLOT = Object.freeze({
-  status: 0,
-  lastClose: 1,
-  emaA: 2,
-  emaB: 3,
-  emaC: 4,
-  momentum: 5,
-  momentumPrior: 6,
-  avgDollarVolume: 7,
-  highMax: 8,
-  highMaxIndex: 9,
-  rsiDaily: 10,
-  rsiWeekly: 11,
-  rsiMonthly: 12,
-  adx: 13,
-  lastIndex: 14,
-  barCount: 15,
-});
-const SLOT_NAMES = Object.freeze(Object.keys(SLOT));
-const RECORD_SLOTS = 16;
+// The parameter and record layout and the fixed constants come from the
+// package's one JavaScript copy of them (checked against the C++ header by
+// layout-agreement.test.js); the formulas below are this model's own.
+const {
+  MIN_HISTORY_BARS, MIN_PRIOR_BARS, DOLLAR_VOLUME_SCALE, HIGH_FLOOR,
+  STATUS_OK, STATUS_SHORT_HISTORY, STATUS_BAD_PRICE, PARAM, SLOT, SLOT_NAMES, RECORD_SLOTS,
+} = require('../../../lib/layout');
 
 // Two's-complement 32-bit addition, wrapping on overflow.
 function addInt32(a, b) {
