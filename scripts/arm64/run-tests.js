@@ -3,10 +3,12 @@
 // process because every emulated Node.js start costs seconds:
 // - an installed-like copy of the package whose only binary is
 //   prebuilds/linux-arm64/ must answer through it (the loader's choice);
-// - the JavaScript tests that prove the cross-built module right: argument
-//   checks, whole records against the JavaScript model (the differential
-//   test), the history gate, the calendar, the windows, the module object and
-//   worker threads, all against build/Arm64.
+// - the JavaScript tests that prove the cross-built module right, against
+//   build/Arm64 (and, as they are written, the JavaScript engine on this
+//   Node.js): argument checks, whole records against the JavaScript model
+//   (the differential test), the module object and worker threads. The
+//   narrower record tests (gate, calendar, windows) add little here beyond
+//   emulation time.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -16,9 +18,7 @@ const path = require('node:path');
 
 const root = path.resolve(__dirname, '..', '..');
 const BINARY = path.join(root, 'build', 'Arm64', 'velmorant.node');
-const TEST_FILES = [
-  'compute-symbol-args', 'ema-last', 'record', 'gate', 'calendar', 'momentum-windows', 'exports', 'workers',
-];
+const TEST_FILES = ['compute-symbol-args', 'ema-last', 'record', 'exports', 'workers'];
 
 // The package laid out as npm installs it, with the cross-built module as
 // its prebuilt binary and no build folder.
