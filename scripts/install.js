@@ -14,22 +14,11 @@
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const { findProgram } = require('./find-program');
 
 const root = path.resolve(__dirname, '..');
 const BUILD_SCRIPT = path.join(root, 'scripts', 'build.js');
 const COMPILERS = ['c++', 'g++', 'clang++'];
-
-function onPath(program) {
-  if (path.isAbsolute(program)) return fs.existsSync(program);
-  return (process.env.PATH || '').split(path.delimiter).some((dir) => {
-    try {
-      fs.accessSync(path.join(dir, program), fs.constants.X_OK);
-      return true;
-    } catch {
-      return false;
-    }
-  });
-}
 
 // npm passes --build-from-source as npm_config_build_from_source=true; the
 // value may also name packages (--build-from-source=velmorant).
@@ -41,9 +30,9 @@ function buildRequested() {
 
 // The first program a source build would lack, or null.
 function missingTool() {
-  if (!onPath('cmake')) return 'CMake';
+  if (!findProgram('cmake')) return 'CMake';
   const cxx = process.env.CXX ? process.env.CXX.split(' ')[0] : null;
-  if (cxx ? !onPath(cxx) : !COMPILERS.some(onPath)) return 'a C++ compiler';
+  if (cxx ? !findProgram(cxx) : !COMPILERS.some((c) => findProgram(c))) return 'a C++ compiler';
   return null;
 }
 

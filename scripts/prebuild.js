@@ -15,6 +15,7 @@
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
+const { findProgram } = require('./find-program');
 
 const root = path.resolve(__dirname, '..');
 const prebuildsDir = path.join(root, 'prebuilds');
@@ -31,17 +32,6 @@ const TARGETS = {
   host: { variant: 'prebuild', platform: process.platform, arch: process.arch, libc: hostLibc() },
   'linux-arm64': { variant: 'arm64', platform: 'linux', arch: 'arm64', libc: 'glibc', compiler: CROSS_COMPILER },
 };
-
-function onPath(program) {
-  return (process.env.PATH || '').split(path.delimiter).some((dir) => {
-    try {
-      fs.accessSync(path.join(dir, program), fs.constants.X_OK);
-      return true;
-    } catch {
-      return false;
-    }
-  });
-}
 
 function output(cmd, args) {
   const r = spawnSync(cmd, args, { encoding: 'utf8' });
@@ -77,7 +67,7 @@ function destination(target) {
 
 function prebuild(name) {
   const target = TARGETS[name];
-  if (target.compiler && !onPath(target.compiler)) {
+  if (target.compiler && !findProgram(target.compiler)) {
     console.log(`velmorant: no ${name} binary: ${target.compiler} is not installed ` +
       '(apt-get install g++-aarch64-linux-gnu, or scripts/arm64/setup.sh)');
     return;

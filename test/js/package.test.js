@@ -16,23 +16,11 @@ const native = require('../../lib/native');
 const { PACKAGE_ROOT } = require('./helpers');
 const { PROBE_SERIES, probeResults } = require('./package-series');
 const { elfNeeds, ALLOWED_NEEDED, CROSS_COMPILER } = require('../../scripts/prebuild');
+const { findProgram } = require('../../scripts/find-program');
 
 const PROBE = path.join(__dirname, 'package-probe.js');
 const HAS_JS_ENGINE = fs.existsSync(path.join(PACKAGE_ROOT, 'lib', 'js-engine', 'index.js'));
 const TOOLS = ['cmake', 'make', 'c++', 'g++', 'gcc', 'cc', 'clang', 'clang++'];
-
-function findOnPath(program) {
-  for (const dir of (process.env.PATH || '').split(path.delimiter)) {
-    const file = path.join(dir, program);
-    try {
-      fs.accessSync(file, fs.constants.X_OK);
-      return fs.realpathSync(file);
-    } catch {
-      // not in this folder
-    }
-  }
-  return null;
-}
 
 function seconds(since) {
   return (Number(process.hrtime.bigint() - since) / 1e9).toFixed(1);
@@ -45,7 +33,7 @@ function userMachine(scratch) {
   const bin = path.join(scratch, 'bin');
   fs.mkdirSync(bin);
   fs.symlinkSync(process.execPath, path.join(bin, 'node'));
-  fs.symlinkSync(findOnPath('npm'), path.join(bin, 'npm'));
+  fs.symlinkSync(findProgram('npm'), path.join(bin, 'npm'));
   const env = {
     PATH: bin,
     HOME: process.env.HOME || scratch,
@@ -65,7 +53,7 @@ function run(cmd, args, options) {
 }
 
 function pack(scratch) {
-  const r = run(findOnPath('npm'), ['pack', '--pack-destination', scratch], { cwd: PACKAGE_ROOT });
+  const r = run(findProgram('npm'), ['pack', '--pack-destination', scratch], { cwd: PACKAGE_ROOT });
   assert.equal(r.status, 0, `npm pack failed:\n${r.stdout}\n${r.stderr}`);
   const tarball = fs.readdirSync(scratch).find((f) => f.endsWith('.tgz'));
   assert.ok(tarball, 'npm pack wrote no tarball');
@@ -131,7 +119,7 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
     t.skip('checks the package as shipped; skipped while VELMORANT_BUILD selects another build');
     return;
   }
-  if (!findOnPath('npm')) {
+  if (!findProgram('npm')) {
     t.skip('npm is not on PATH');
     return;
   }
@@ -153,7 +141,7 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
   const prebuilt = path.join(installed, 'prebuilds', `${process.platform}-${process.arch}`);
   const shipped = fs.readdirSync(path.join(installed, 'prebuilds')).sort();
   const expectedPlatforms = [`${process.platform}-${process.arch}`];
-  if (process.platform === 'linux' && process.arch === 'x64' && findOnPath(CROSS_COMPILER)) expectedPlatforms.push('linux-arm64');
+  if (process.platform === 'linux' && process.arch === 'x64' && findProgram(CROSS_COMPILER)) expectedPlatforms.push('linux-arm64');
   assert.deepEqual(shipped, expectedPlatforms.sort());
   if (process.platform === 'linux') {
     for (const platform of shipped) {
