@@ -28,11 +28,12 @@ function buildRequested() {
   return value === 'true' || value.split(',').map((s) => s.trim()).includes('velmorant');
 }
 
-// The first program a source build would lack, or null.
-function missingTool() {
-  if (!findProgram('cmake')) return 'CMake';
+// Why a source build cannot work here, or null.
+function noSourceBuild() {
+  if (process.platform === 'win32') return 'source builds are not supported on Windows yet';
+  if (!findProgram('cmake')) return 'CMake was not found';
   const cxx = process.env.CXX ? process.env.CXX.split(' ')[0] : null;
-  if (cxx ? !findProgram(cxx) : !COMPILERS.some((c) => findProgram(c))) return 'a C++ compiler';
+  if (cxx ? !findProgram(cxx) : !COMPILERS.some((c) => findProgram(c))) return 'no C++ compiler was found';
   return null;
 }
 
@@ -53,8 +54,9 @@ function buildFromSource() {
 }
 
 function notice(why) {
-  console.warn(`velmorant: ${why}; using the JavaScript engine (same results, about 2-3 times slower). ` +
-    'For the native engine install CMake 3.18+ and a C++20 compiler, then run "npm rebuild velmorant".');
+  const hint = process.platform === 'win32' ? ''
+    : ' For the native engine install CMake 3.18+ and a C++20 compiler, then run "npm rebuild velmorant".';
+  console.warn(`velmorant: ${why}; using the JavaScript engine (same results, about 2-3 times slower).${hint}`);
 }
 
 function main() {
@@ -63,13 +65,13 @@ function main() {
   }
   const asked = buildRequested();
   if (!asked && nativeLoads()) return 0;
-  const missing = missingTool();
-  if (missing && !asked) {
-    notice(`no prebuilt binary for ${process.platform}-${process.arch} loads here and ${missing} was not found`);
+  const obstacle = noSourceBuild();
+  if (obstacle && !asked) {
+    notice(`no prebuilt binary for ${process.platform}-${process.arch} loads here and ${obstacle}`);
     return 0;
   }
   if (buildFromSource() && nativeLoads()) return 0;
-  notice(missing ? `building from source needs ${missing}` : 'the build from source did not give a module that loads');
+  notice(obstacle || 'the build from source did not give a module that loads');
   return 0;
 }
 

@@ -52,11 +52,11 @@ function summaryLine(result, shown) {
     `${result.rated.length} rated`,
     `${result.unrated.length} not rated`,
     ...(result.source.kind === 'files' ? [`${plural(result.skipped.length, 'file')} skipped`] : []),
-    `${passing} pass${passing === 1 ? 'es' : ''} the trend filter`,
+    `${passing} pass${passing === 1 ? 'es' : ''} the trend filter (${engine} engine)`,
   ];
   let line = parts.join(', ');
   if (shown < result.rated.length) line += `; ${shown} shown`;
-  return `${line} (engine: ${engine}).`;
+  return `${line}.`;
 }
 
 function renderTable(result, view) {
@@ -90,8 +90,8 @@ function renderTable(result, view) {
     for (const u of result.unrated) out.push(`  ${u.symbol.padEnd(width)}  ${u.reason}`);
   }
   out.push('');
-  out.push(summaryLine(result, rows.length));
   if (nativeError) out.push('The native module did not load here; the JavaScript engine gave these records (same results, slower).');
+  out.push(summaryLine(result, rows.length));
   return `${out.join('\n')}\n`;
 }
 

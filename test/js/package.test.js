@@ -94,14 +94,14 @@ function probeOk(machine, project, extraEnv) {
 }
 
 // The screener of the installed package on a small built-in universe: its
-// summary line and the line after it.
+// summary line and the line before it.
 function screenSummary(machine, project) {
   const r = run(path.join(machine.bin, 'node'), ['node_modules/velmorant/bin/velmorant', 'screen', '--symbols', '12', '--top', '2'],
     { cwd: project, env: machine.env });
   assert.equal(r.status, 0, r.stderr);
   const lines = r.stdout.trimEnd().split('\n');
-  const at = lines.findIndex((line) => / symbols screened, /.test(line));
-  return lines.slice(at);
+  assert.match(lines[lines.length - 1], / symbols screened, /);
+  return lines.slice(-2);
 }
 
 function assertSameResults(got, context) {
@@ -156,9 +156,9 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
   assert.ok(fs.realpathSync(viaBinary.entry).startsWith(fs.realpathSync(installed)), viaBinary.entry);
   assert.equal(viaBinary.version, native.version());
   assertSameResults(viaBinary, 'through the prebuilt binary');
-  const nativeSummary = screenSummary(machine, project);
-  assert.equal(nativeSummary.length, 1, nativeSummary.join('\n'));
-  assert.match(nativeSummary[0], /\(engine: native\)\.$/);
+  const [beforeNative, nativeSummary] = screenSummary(machine, project);
+  assert.equal(beforeNative, '');
+  assert.match(nativeSummary, /the trend filter \(native engine\); 2 shown\.$/);
 
   // Without any binary the install script finishes with a notice, not an error.
   fs.rmSync(path.join(installed, 'prebuilds'), { recursive: true });
@@ -183,8 +183,7 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
   const viaJs = probeOk(machine, project);
   assert.equal(viaJs.engine, 'js');
   assertSameResults(viaJs, 'through the JavaScript engine');
-  const [summary, notice, ...rest] = screenSummary(machine, project);
-  assert.match(summary, /\(engine: js\)\.$/);
-  assert.match(notice, /native module did not load here; the JavaScript engine gave these records/);
-  assert.deepEqual(rest, []);
+  const [notice, jsSummary] = screenSummary(machine, project);
+  assert.match(notice, /^The native module did not load here; the JavaScript engine gave these records/);
+  assert.match(jsSummary, /the trend filter \(js engine\); 2 shown\.$/);
 });
