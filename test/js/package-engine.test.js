@@ -16,12 +16,13 @@ const { PACKAGE_ROOT } = require('./helpers');
 const HAS_JS_ENGINE = fs.existsSync(path.join(PACKAGE_ROOT, 'lib', 'js-engine', 'index.js'));
 const CHOOSE = 'const v = require(process.argv[1]); process.stdout.write(JSON.stringify({ engine: v.engine, version: v.version() }));';
 
+// VELMORANT_BUILD is inherited (the sanitizer pass names its build) unless
+// `env` sets it; a value of undefined removes a variable.
 function choose(dir, env) {
-  const clean = { ...process.env };
-  delete clean.VELMORANT_BUILD;
-  delete clean.VELMORANT_ENGINE;
-  const r = spawnSync(process.execPath, ['-e', CHOOSE, dir], { env: { ...clean, ...env }, encoding: 'utf8' });
-  return r.status === 0 ? { ...JSON.parse(r.stdout) } : { error: r.stderr };
+  const full = { ...process.env, VELMORANT_ENGINE: undefined, ...env };
+  for (const [name, value] of Object.entries(full)) if (value === undefined) delete full[name];
+  const r = spawnSync(process.execPath, ['-e', CHOOSE, dir], { env: full, encoding: 'utf8' });
+  return r.status === 0 ? JSON.parse(r.stdout) : { error: r.stderr };
 }
 
 // The package as installed on a machine where no binary fits: its
@@ -57,23 +58,24 @@ test('settings that cannot be honoured are errors, never a silent fallback', () 
 
 test('without a module that loads, the JavaScript engine answers; forcing native throws the load error', (t) => {
   const dir = copyWithoutBinaries(t);
+  const chooseCopy = (env) => choose(dir, { VELMORANT_BUILD: undefined, ...env });
   const notFound = /the native module was not found in .*build.*Release nor in .*prebuilds/;
-  assert.match(choose(dir, { VELMORANT_ENGINE: 'native' }).error, notFound);
+  assert.match(chooseCopy({ VELMORANT_ENGINE: 'native' }).error, notFound);
 
   // A binary that is not a loadable module is a load error like any other.
   fs.mkdirSync(path.join(dir, 'build', 'Release'), { recursive: true });
   fs.writeFileSync(path.join(dir, 'build', 'Release', 'velmorant.node'), 'not a shared library');
-  assert.match(choose(dir, { VELMORANT_ENGINE: 'native' }).error, /velmorant\.node/);
+  assert.match(chooseCopy({ VELMORANT_ENGINE: 'native' }).error, /velmorant\.node/);
   fs.rmSync(path.join(dir, 'build'), { recursive: true });
 
   if (!HAS_JS_ENGINE) {
     // With no engine at all, the error to see is why the native one failed.
-    assert.match(choose(dir, {}).error, notFound);
+    assert.match(chooseCopy({}).error, notFound);
     t.diagnostic('SKIPPED the JavaScript-engine cases: lib/js-engine is not part of this tree yet');
     return;
   }
   for (const env of [{}, { VELMORANT_ENGINE: 'js' }]) {
-    const got = choose(dir, env);
+    const got = chooseCopy(env);
     assert.equal(got.engine, 'js', JSON.stringify(got));
     assert.match(got.version, /^velmorant-js /);
   }
