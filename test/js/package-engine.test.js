@@ -14,7 +14,16 @@ const native = require('../../lib/native');
 const { PACKAGE_ROOT } = require('./helpers');
 
 const HAS_JS_ENGINE = fs.existsSync(path.join(PACKAGE_ROOT, 'lib', 'js-engine', 'index.js'));
-const CHOOSE = 'const v = require(process.argv[1]); process.stdout.write(JSON.stringify({ engine: v.engine, version: v.version() }));';
+// The child reports a load error itself and exits normally: an uncaught
+// exception would end it without the teardown the sanitizer pass's leak
+// check expects.
+const CHOOSE = `try {
+  const v = require(process.argv[1]);
+  process.stdout.write(JSON.stringify({ engine: v.engine, version: v.version() }));
+} catch (err) {
+  process.stderr.write(String(err && err.message));
+  process.exitCode = 1;
+}`;
 
 // VELMORANT_BUILD is inherited (the sanitizer pass names its build) unless
 // `env` sets it; a value of undefined removes a variable.
