@@ -46,19 +46,22 @@ export type SymbolRecord = Float64Array;
 export type ParamOverrides = { readonly [K in ParamName]?: number };
 
 /**
- * A record with one field per slot. Slots that were not computed hold NaN;
- * with a status other than OK only status, lastIndex and barCount are numbers.
+ * A record with one field per slot, in slot order. Slots that were not
+ * computed hold NaN; with a status other than OK only status, lastIndex and
+ * barCount are numbers. Traded value is `avgValue`, in the price currency
+ * (the raw record's slot 7, avgDollarVolume, holds it in units of
+ * DOLLAR_VOLUME_SCALE).
  */
 export interface DecodedRecord {
-  status: number;
+  status: StatusCode;
   lastClose: number;
   emaA: number;
   emaB: number;
   emaC: number;
   momentum: number;
   momentumPrior: number;
-  /** Mean close × volume over volumeWindow bars, in units of 10,000,000. */
-  avgDollarVolume: number;
+  /** Mean close × volume over volumeWindow bars, in the price currency. */
+  avgValue: number;
   highMax: number;
   /** Index (from 0 at the oldest bar) of the first bar holding highMax. */
   highMaxIndex: number;
@@ -72,7 +75,14 @@ export interface DecodedRecord {
   statusName: StatusName | 'UNKNOWN';
 }
 
-/** A date as a YYYYMMDD number, a 'YYYY-MM-DD' (or 'YYYYMMDD') string, or a Date (its UTC day). */
+/**
+ * A date: a YYYYMMDD number; a 'YYYY-MM-DD' or 'YYYYMMDD' string, optionally
+ * followed by 'T' or a space and a time of day (the date as written counts);
+ * epoch milliseconds (a number of 1e11 or more) or a Date. A Date or epoch
+ * milliseconds at exactly local midnight means that local day; any other
+ * instant means its UTC day — so `new Date(2024, 0, 5)` and
+ * `new Date('2024-01-05')` both mean 2024-01-05 in every time zone.
+ */
 export type BarDate = number | string | Date;
 
 /** One daily bar. Numeric fields may also be numeric strings; other fields (open, …) are ignored. */
@@ -111,8 +121,13 @@ export function computeSymbol(
   params: Params,
 ): SymbolRecord;
 
-/** Last value of the exponential moving average of `values` with the given period. */
-export function emaLast(values: Float64Array, period: number): number;
+/**
+ * Last value of the exponential moving average of `values` with the given
+ * period. The package entry also takes plain arrays and other typed arrays of
+ * numbers (copied); the engines themselves ('velmorant/js', the native
+ * module) take only a Float64Array.
+ */
+export function emaLast(values: Float64Array | readonly number[] | Exclude<ArrayBufferView, DataView>, period: number): number;
 
 /** Identification string of the compiled module. */
 export function version(): string;
@@ -137,16 +152,18 @@ export function defaultParams(overrides?: ParamOverrides | null): Params;
 export function decodeRecord(record: ArrayLike<number>): DecodedRecord;
 
 /**
- * computeSymbol over an array of bar objects, oldest first, decoded.
- * Throws TypeError naming the bar index and field for a bad date, a
- * non-numeric field or dates out of order.
+ * computeSymbol over an array of bar objects, oldest first or newest first,
+ * decoded. `params` is an object of named parameters merged over the
+ * defaults, or a parameter vector. Throws TypeError naming the bar index and
+ * field for a bad date, a non-numeric field, a repeated date or dates out of
+ * order, and for unknown or non-integer parameters.
  */
-export function computeBars(bars: readonly Bar[], params?: Params): DecodedRecord;
+export function computeBars(bars: readonly Bar[], params?: ParamOverrides | Params | null): DecodedRecord;
 
-/** Packs bar objects into the arrays computeSymbol reads; same checks as computeBars. */
+/** Packs bar objects into the arrays computeSymbol reads, oldest first; same checks as computeBars. */
 export function barsToArrays(bars: readonly Bar[]): BarArrays;
 
-/** The YYYYMMDD integer for a date, or NaN when it is not a real calendar date. */
+/** The YYYYMMDD integer for a date in any BarDate form, or NaN when it is not a real calendar date in one. */
 export function toDateKey(value: unknown): number;
 
 /** Name of a status code. */
@@ -200,5 +217,5 @@ export const STATUS_NAMES: readonly StatusName[];
 export const DEFAULT_PARAMS: Readonly<Record<ParamName, number>>;
 /** Fewest bars for which a record can have status OK, whatever lookbackBars says. */
 export const MIN_HISTORY_BARS: 253;
-/** avgDollarVolume is expressed in units of this many of the price currency. */
+/** The raw record's slot 7 (avgDollarVolume) is in units of this many of the price currency. */
 export const DOLLAR_VOLUME_SCALE: 10000000;

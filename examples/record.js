@@ -1,13 +1,8 @@
 'use strict';
 // Computes and prints one symbol record for a generated ten-year daily
-// price series.
+// price series: the raw 16-slot record, then each value by name.
 
-const { computeSymbol, version } = require('..');
-
-const SLOT_NAMES = [
-  'status', 'lastClose', 'emaA', 'emaB', 'emaC', 'momentum', 'momentumPrior', 'avgDollarVolume',
-  'highMax', 'highMaxIndex', 'rsiDaily', 'rsiWeekly', 'rsiMonthly', 'adx', 'lastIndex', 'barCount',
-];
+const { computeSymbol, decodeRecord, defaultParams, version } = require('..');
 
 // Deterministic random walk over weekdays, starting 2015-01-02.
 function generateSeries(bars, seed) {
@@ -39,12 +34,11 @@ function generateSeries(bars, seed) {
   return { dates, high, low, close, volume };
 }
 
-// lookbackBars, priorExtraBars, highWindow, volumeWindow, EMA periods A/B/C,
-// rsiPeriod, adxPeriod
-const params = Int32Array.of(253, 63, 253, 50, 50, 150, 200, 14, 14);
 const s = generateSeries(2520, 7);
-const record = computeSymbol(s.dates, s.high, s.low, s.close, s.volume, params);
+const record = computeSymbol(s.dates, s.high, s.low, s.close, s.volume, defaultParams());
 
 console.log(version());
 console.log(`bars ${s.dates[0]} .. ${s.dates[s.dates.length - 1]}`);
-SLOT_NAMES.forEach((name, slot) => console.log(`${String(slot).padStart(2)}  ${name.padEnd(16)} ${record[slot]}`));
+console.log(`raw record: [${Array.from(record, (x) => +x.toPrecision(6)).join(', ')}]`);
+// Traded value is in currency here (avgValue); the raw slot 7 is in units of 10,000,000.
+for (const [name, value] of Object.entries(decodeRecord(record))) console.log(`  ${name.padEnd(16)} ${value}`);

@@ -1,11 +1,14 @@
 'use strict';
-// Named views of the positional vectors that computeSymbol exchanges with
-// JavaScript: the Int32Array parameter vector, the 16-slot Float64Array
-// record and its status codes, plus helpers that build, decode and fill them.
-// Nothing here loads the native module, so it can be used (and tested) on
-// its own; lib/index.js joins the two.
+// The JavaScript face around the engine's positional vectors: named
+// parameters and records, bar objects with dates in the forms JavaScript
+// callers have, and emaLast over plain arrays. Nothing here loads an engine,
+// so it can be used (and tested) on its own; lib/index.js joins the two.
+//
+// Units: the face gives traded value in the price currency (`avgValue`);
+// only the raw record keeps slot 7, avgDollarVolume, in units of
+// DOLLAR_VOLUME_SCALE.
 
-const { dateKey } = require('./dates');
+const { dayKeyOf } = require('./dates');
 const {
   PARAM_NAMES, SLOT_NAMES, STATUS_NAMES, PARAM, SLOT, STATUS, STATUS_OK, STATUS_SHORT_HISTORY, STATUS_BAD_PRICE,
   MIN_HISTORY_BARS, DOLLAR_VOLUME_SCALE, DEFAULT_PARAMS,
@@ -51,48 +54,33 @@ function statusName(code) {
   return Number.isInteger(code) && code >= 0 && code < STATUS_NAMES.length ? STATUS_NAMES[code] : 'UNKNOWN';
 }
 
+// The decoded record's field for each slot, in slot order: the slot names,
+// except that the scaled traded value (slot 7) becomes `avgValue`, in the
+// price currency.
+const DECODED_NAMES = Object.freeze(SLOT_NAMES.map((name) => (name === 'avgDollarVolume' ? 'avgValue' : name)));
+const TRADED_VALUE_SLOT = SLOT.avgDollarVolume;
+
 // Turns a 16-slot record into a plain object with one field per slot, in
-// slot order, followed by `statusName` ('OK', 'SHORT_HISTORY', 'BAD_PRICE').
+// slot order (traded value as `avgValue`, in currency), followed by
+// `statusName` ('OK', 'SHORT_HISTORY', 'BAD_PRICE').
 function decodeRecord(record) {
   const isArrayLike = record != null && typeof record === 'object' && typeof record.length === 'number';
   if (!isArrayLike || record.length < SLOT_NAMES.length) {
     throw new TypeError(`decodeRecord: expected a record of ${SLOT_NAMES.length} numbers, got ${isArrayLike ? `${record.length} elements` : describe(record)}`);
   }
   const out = {};
-  for (let i = 0; i < SLOT_NAMES.length; i++) out[SLOT_NAMES[i]] = Number(record[i]);
+  for (let i = 0; i < DECODED_NAMES.length; i++) {
+    const value = Number(record[i]);
+    out[DECODED_NAMES[i]] = i === TRADED_VALUE_SLOT ? value * DOLLAR_VOLUME_SCALE : value;
+  }
   out.statusName = statusName(out.status);
   return out;
 }
 
-// Returns the YYYYMMDD integer for a date given as such an integer, as a
-// 'YYYY-MM-DD' or 'YYYYMMDD' string, or as a Date (its UTC calendar day);
-// NaN when the value is not a real calendar date in one of those forms.
+// The YYYYMMDD integer for a date in any form computeBars accepts (see
+// lib/dates.js), or NaN.
 function toDateKey(value) {
-  let y;
-  let m;
-  let d;
-  if (typeof value === 'number') {
-    if (!Number.isInteger(value)) return NaN;
-    y = Math.floor(value / 10000);
-    m = Math.floor(value / 100) % 100;
-    d = value % 100;
-  } else if (typeof value === 'string') {
-    const text = value.trim();
-    const match = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text) || /^(\d{4})(\d{2})(\d{2})$/.exec(text);
-    if (match === null) return NaN;
-    y = Number(match[1]);
-    m = Number(match[2]);
-    d = Number(match[3]);
-  } else if (value instanceof Date) {
-    const t = value.getTime();
-    if (Number.isNaN(t)) return NaN;
-    y = value.getUTCFullYear();
-    m = value.getUTCMonth() + 1;
-    d = value.getUTCDate();
-  } else {
-    return NaN;
-  }
-  return dateKey(y, m, d);
+  return dayKeyOf(value);
 }
 
 function toNumber(value) {
@@ -101,58 +89,122 @@ function toNumber(value) {
   return NaN;
 }
 
-// Packs an array of {date, high, low, close, volume} bars into the five
-// typed arrays computeSymbol reads. Numbers may be given as numeric
-// strings. Bars must be oldest first, one per date.
+const DATE_FORMS = "YYYYMMDD number, 'YYYY-MM-DD' or ISO date-time string, epoch milliseconds or Date";
+const PRICE_FIELDS = ['high', 'low', 'close', 'volume'];
+
+function barObject(bars, i) {
+  const bar = bars[i];
+  if (bar === null || typeof bar !== 'object') {
+    throw new TypeError(`computeBars: bar ${i} must be an object, got ${describe(bar)}`);
+  }
+  return bar;
+}
+
+// The date keys of the bars, in the order given; throws unless they run
+// strictly one way, oldest first or newest first. Returns the keys and
+// whether the bars are newest first.
+function barDates(bars) {
+  const n = bars.length;
+  const keys = new Int32Array(n);
+  for (let i = 0; i < n; i++) {
+    const date = barObject(bars, i).date;
+    const key = dayKeyOf(date);
+    if (Number.isNaN(key)) {
+      throw new TypeError(`computeBars: bar ${i} field "date" is not a date (${DATE_FORMS}): ${describe(date)}`);
+    }
+    keys[i] = key;
+  }
+  const newestFirst = n > 1 && keys[1] < keys[0];
+  for (let i = 1; i < n; i++) {
+    const [a, b] = [keys[i - 1], keys[i]];
+    if (a === b) {
+      throw new TypeError(`computeBars: bar ${i} field "date" (${b}) repeats the date of bar ${i - 1}; bars must have one bar per date`);
+    }
+    if ((b < a) !== newestFirst) {
+      throw new TypeError(`computeBars: bar ${i} field "date" (${b}) does not come ${newestFirst ? 'before' : 'after'} bar ${i - 1} (${a}); `
+        + `bars must be in date order, ${newestFirst ? 'newest first like bars 0 and 1' : 'oldest first'} (either order is accepted)`);
+    }
+  }
+  return { keys, newestFirst };
+}
+
+// Packs an array of {date, high, low, close, volume} bars, oldest first or
+// newest first, into the five typed arrays computeSymbol reads, oldest
+// first. Numbers may be given as numeric strings.
 function barsToArrays(bars) {
   if (!Array.isArray(bars)) {
     throw new TypeError(`computeBars: bars must be an array of {date, high, low, close, volume}, got ${describe(bars)}`);
   }
   const n = bars.length;
-  const dates = new Int32Array(n);
-  const high = new Float64Array(n);
-  const low = new Float64Array(n);
-  const close = new Float64Array(n);
-  const volume = new Float64Array(n);
-  const columns = { high, low, close, volume };
+  const { keys, newestFirst } = barDates(bars);
+  const dates = newestFirst ? keys.reverse() : keys;
+  const columns = {
+    high: new Float64Array(n), low: new Float64Array(n), close: new Float64Array(n), volume: new Float64Array(n),
+  };
   for (let i = 0; i < n; i++) {
     const bar = bars[i];
-    if (bar === null || typeof bar !== 'object') {
-      throw new TypeError(`computeBars: bar ${i} must be an object, got ${describe(bar)}`);
-    }
-    const key = toDateKey(bar.date);
-    if (Number.isNaN(key)) {
-      throw new TypeError(`computeBars: bar ${i} field "date" is not a date (YYYYMMDD number, 'YYYY-MM-DD' string or Date): ${describe(bar.date)}`);
-    }
-    if (i > 0 && key <= dates[i - 1]) {
-      throw new TypeError(`computeBars: bar ${i} field "date" (${key}) does not come after bar ${i - 1} (${dates[i - 1]}); bars must be oldest first with one bar per date`);
-    }
-    dates[i] = key;
-    for (const field of ['high', 'low', 'close', 'volume']) {
+    const at = newestFirst ? n - 1 - i : i;
+    for (const field of PRICE_FIELDS) {
       const v = toNumber(bar[field]);
       if (Number.isNaN(v)) {
         throw new TypeError(`computeBars: bar ${i} field "${field}" is not a number: ${describe(bar[field])}`);
       }
-      columns[field][i] = v;
+      columns[field][at] = v;
     }
   }
-  return { dates, high, low, close, volume };
+  return { dates, ...columns };
+}
+
+// The parameter vector for computeBars: the defaults, named overrides merged
+// over them, or an Int32Array used as it is.
+function paramsVector(params) {
+  if (params === undefined || params === null) return defaultParams();
+  if (params instanceof Int32Array) {
+    if (params.length < PARAM_NAMES.length) {
+      throw new TypeError(`computeBars: params must be an object of named parameters or an Int32Array of ${PARAM_NAMES.length} values, got an Int32Array of ${params.length}`);
+    }
+    return params;
+  }
+  if (typeof params !== 'object' || Array.isArray(params) || ArrayBuffer.isView(params)) {
+    throw new TypeError(`computeBars: params must be an object of named parameters or an Int32Array of ${PARAM_NAMES.length} values (see defaultParams), got ${describe(params)}`);
+  }
+  return defaultParams(params);
 }
 
 function makeComputeBars(computeSymbol) {
   return function computeBars(bars, params) {
-    const p = params === undefined ? defaultParams() : params;
-    if (!(p instanceof Int32Array) || p.length < PARAM_NAMES.length) {
-      throw new TypeError(`computeBars: params must be an Int32Array of ${PARAM_NAMES.length} values (see defaultParams), got ${describe(p)}`);
-    }
+    const p = paramsVector(params);
     const a = barsToArrays(bars);
     return decodeRecord(computeSymbol(a.dates, a.high, a.low, a.close, a.volume, p));
+  };
+}
+
+// emaLast that also takes plain arrays (and typed arrays of other kinds) of
+// numbers, copied into a Float64Array; a Float64Array goes to the engine as
+// it is. The period is read as the engine reads it.
+function makeEmaLast(engineEmaLast) {
+  return function emaLast(values, period) {
+    let series = values;
+    if (!(values instanceof Float64Array)) {
+      const arrayLike = Array.isArray(values) || (ArrayBuffer.isView(values) && !(values instanceof DataView));
+      if (!arrayLike) {
+        throw new TypeError(`emaLast: values must be an array of numbers or a typed array, got ${describe(values)}`);
+      }
+      series = new Float64Array(values.length);
+      for (let i = 0; i < values.length; i++) {
+        const v = values[i];
+        if (typeof v !== 'number') throw new TypeError(`emaLast: values[${i}] is not a number: ${describe(v)}`);
+        series[i] = v;
+      }
+    }
+    return arguments.length < 2 ? engineEmaLast(series) : engineEmaLast(series, period);
   };
 }
 
 module.exports = {
   PARAM_NAMES,
   SLOT_NAMES,
+  DECODED_NAMES,
   STATUS_NAMES,
   PARAM,
   SLOT,
@@ -169,4 +221,5 @@ module.exports = {
   toDateKey,
   barsToArrays,
   makeComputeBars,
+  makeEmaLast,
 };

@@ -1,17 +1,18 @@
 'use strict';
-// Package entry (CommonJS). The three functions come from the engine in use
-// (the compiled module, or the JavaScript engine when it does not load); the
-// named constants and helpers around them from api.js.
+// Package entry (CommonJS). computeSymbol and version come straight from the
+// engine (the compiled module, or the JavaScript engine when it does not
+// load: lib/engine.js); emaLast and computeBars are the JavaScript face over
+// it, and the named constants and helpers come from api.js.
 
-const native = require('./engine');
+const engine = require('./engine');
 const api = require('./api');
 
 module.exports = {
-  computeSymbol: native.computeSymbol,
-  emaLast: native.emaLast,
-  version: native.version,
-  engine: native.engine,
-  computeBars: api.makeComputeBars(native.computeSymbol),
+  computeSymbol: engine.computeSymbol,
+  emaLast: api.makeEmaLast(engine.emaLast),
+  version: engine.version,
+  engine: engine.engine,
+  computeBars: api.makeComputeBars(engine.computeSymbol),
   defaultParams: api.defaultParams,
   decodeRecord: api.decodeRecord,
   barsToArrays: api.barsToArrays,

@@ -1,6 +1,6 @@
 // Type declarations for 'velmorant/js' (ES module): the three functions as
 // named exports and, together, as the default export.
-import { computeSymbol, emaLast, version } from '../index.js';
+import { computeSymbol, emaLast, version } from './js.js';
 
 export { computeSymbol, emaLast, version };
 declare const engine: {

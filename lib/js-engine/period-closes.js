@@ -13,8 +13,8 @@
 // The forward pass asks `enterDate` only when a bar leaves the run of dates
 // that share both keys with the bar before (`segLow`, `segLength` dates from
 // it); every other bar costs it one subtraction and two comparisons. The
-// element a period leaves receives the close of the bar before; the caller
-// writes the last bar's close into both series at the end.
+// element a period leaves receives the close of the bar before, and
+// `finish` writes the last bar's close into both open elements.
 
 // Days from 1970-01-01 in the proleptic Gregorian calendar by 400-year eras,
 // for year >= 0 and month and day 0 to 99 (the parts of a date >= 0); months

@@ -12,8 +12,9 @@ function rsiValue(avgGain, avgLoss) {
 }
 
 // RSI at the last of `count` values; NaN when period < 1 or count <= period
-// (no element is read then).
-function rsiSeries(values, count, period) {
+// (no element is read then). When `steps` is given, steps[i] receives the
+// RSI of values[0..i] from i = period on (earlier entries are left alone).
+function rsiSeries(values, count, period, steps) {
   const p = period;
   if (p >= count || p < 1) return NaN;
   let gain = 0;
@@ -25,6 +26,7 @@ function rsiSeries(values, count, period) {
   }
   let avgGain = gain / p;
   let avgLoss = loss / p;
+  if (steps !== undefined) steps[p] = rsiValue(avgGain, avgLoss);
   const keep = p - 1;
   for (let j = p + 1; j < count; j++) {
     const d = values[j] - values[j - 1];
@@ -32,6 +34,7 @@ function rsiSeries(values, count, period) {
     const down = d < 0 ? -d : 0;
     avgGain = (avgGain * keep + up) / p;
     avgLoss = (avgLoss * keep + down) / p;
+    if (steps !== undefined) steps[j] = rsiValue(avgGain, avgLoss);
   }
   return rsiValue(avgGain, avgLoss);
 }

@@ -506,54 +506,10 @@ function readBarsFile(file, options = {}) {
   return parseBars(text, { raw: options.raw, parser: options.parser, file });
 }
 
-const DATA_EXTENSIONS = new Set(['.csv', '.txt']);
-
-// Expands files and folders (folders recursively, taking *.csv and *.txt,
-// skipping hidden entries) into a sorted list of files. Paths that cannot
-// be read are returned as InputErrors rather than thrown.
-function collectInputs(paths) {
-  const files = [];
-  const problems = [];
-  const walk = (dir) => {
-    let entries;
-    try {
-      entries = fs.readdirSync(dir, { withFileTypes: true });
-    } catch (err) {
-      problems.push(new InputError(dir, 0, `cannot read folder: ${readReason(err)}`));
-      return;
-    }
-    entries.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
-    for (const e of entries) {
-      if (e.name.startsWith('.')) continue;
-      const full = path.join(dir, e.name);
-      if (e.isDirectory()) walk(full);
-      else if (DATA_EXTENSIONS.has(path.extname(e.name).toLowerCase())) files.push(full);
-      else if (e.isSymbolicLink()) {
-        try {
-          if (fs.statSync(full).isDirectory()) walk(full);
-        } catch { /* a dangling link is not data */ }
-      }
-    }
-  };
-  for (const p of paths) {
-    let st;
-    try {
-      st = fs.statSync(p);
-    } catch (err) {
-      problems.push(new InputError(p, 0, `cannot read: ${readReason(err)}`));
-      continue;
-    }
-    if (st.isDirectory()) walk(p);
-    else files.push(p);
-  }
-  return { files, problems };
-}
-
 module.exports = {
   InputError,
   parseBars,
   readBarsFile,
-  collectInputs,
   symbolFromPath,
   parseDateField,
   formatDateKey,

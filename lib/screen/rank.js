@@ -1,6 +1,9 @@
 'use strict';
-// Relative-strength ratings across a universe, and the trend filter read
-// off one record.
+// Relative-strength ratings across a universe, the trend filter read off
+// one record, and the staleness test that keeps out-of-date symbols out of
+// the rating.
+
+const { utcMsFromKey, DAY_MS } = require('../dates');
 
 // Ratings 1..99 from the universe's momentum scores. Each score's
 // percentile is its mid-rank among all N scores (ties share the average of
@@ -54,4 +57,55 @@ function fromHighPct(record) {
   return (record.lastClose / record.highMax - 1) * 100;
 }
 
-module.exports = { rsRatings, trendChecks, fromHighPct, DEFAULT_NEAR_HIGH_PCT };
+// How many weekdays a symbol's last bar may lie before the universe's
+// latest bar and still be rated.
+const DEFAULT_MAX_STALE_WEEKDAYS = 5;
+
+// Weekdays (Monday to Friday) from the Monday of 1970-01-05 up to and
+// including the day `key` (a YYYYMMDD date); the difference of two such
+// counts is the number of weekdays after one day up to the other.
+const FIRST_MONDAY_MS = Date.UTC(1970, 0, 5);
+function weekdayNumber(key) {
+  const days = Math.round((utcMsFromKey(key) - FIRST_MONDAY_MS) / DAY_MS);
+  const weeks = Math.floor(days / 7);
+  const inWeek = days - weeks * 7; // 0 = Monday .. 6 = Sunday
+  return weeks * 5 + Math.min(inWeek + 1, 5);
+}
+
+// Weekdays after `fromKey` up to and including `toKey` (0 when toKey is not
+// later). A Friday bar in a universe ending the next Monday is 1 behind.
+function weekdaysBetween(fromKey, toKey) {
+  return toKey > fromKey ? weekdayNumber(toKey) - weekdayNumber(fromKey) : 0;
+}
+
+// True when a series ending on lastKey is more than maxStale weekdays
+// behind the universe's latest bar, universeEndKey.
+function isStale(lastKey, universeEndKey, maxStale = DEFAULT_MAX_STALE_WEEKDAYS) {
+  return weekdaysBetween(lastKey, universeEndKey) > maxStale;
+}
+
+// The trend-filter checks with the figures each one compares, for showing
+// why a symbol passes or fails. `periods` names the EMAs by their periods.
+function describeChecks(record, checks, { nearHighPct = DEFAULT_NEAR_HIGH_PCT, periods = {} } = {}) {
+  const ema = (letter) => `EMA${periods[letter] ?? letter}`;
+  const floor = record.highMax * (1 - nearHighPct / 100);
+  return [
+    { check: 'aboveEmaA', label: `close above ${ema('A')}`, short: `<${ema('A')}`, left: record.lastClose, op: '>', right: record.emaA },
+    { check: 'aboveEmaB', label: `close above ${ema('B')}`, short: `<${ema('B')}`, left: record.lastClose, op: '>', right: record.emaB },
+    { check: 'aboveEmaC', label: `close above ${ema('C')}`, short: `<${ema('C')}`, left: record.lastClose, op: '>', right: record.emaC },
+    { check: 'emaBAboveEmaC', label: `${ema('B')} above ${ema('C')}`, short: `${ema('B')}<${ema('C')}`, left: record.emaB, op: '>', right: record.emaC },
+    { check: 'nearHigh', label: `close within ${nearHighPct}% of the high`, short: 'far from high', left: record.lastClose, op: '>=', right: floor },
+    { check: 'momentumRising', label: 'momentum above its value 63 bars ago', short: 'momentum falling', left: record.momentum, op: '>', right: record.momentumPrior },
+  ].map((c) => ({ ...c, pass: Boolean(checks[c.check]) }));
+}
+
+module.exports = {
+  rsRatings,
+  trendChecks,
+  describeChecks,
+  fromHighPct,
+  weekdaysBetween,
+  isStale,
+  DEFAULT_NEAR_HIGH_PCT,
+  DEFAULT_MAX_STALE_WEEKDAYS,
+};

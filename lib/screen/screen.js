@@ -2,11 +2,12 @@
 // Screens a universe: computes every symbol's record on a pool of worker
 // threads, rates momentum across the universe and applies the trend filter.
 
-const { decodeRecord, defaultParams, MIN_HISTORY_BARS, DOLLAR_VOLUME_SCALE, STATUS_OK, STATUS_SHORT_HISTORY } = require('../api');
-const { collectInputs, formatDateKey } = require('./csv');
+const { decodeRecord, defaultParams, MIN_HISTORY_BARS, STATUS_OK, STATUS_SHORT_HISTORY } = require('../api');
+const { formatDateKey } = require('../dates');
+const { collectInputs } = require('./inputs');
 const { checkSampleOptions, sampleNames, sampleCalendar } = require('./sample');
 const { runPool, coreCount } = require('./pool');
-const { rsRatings, trendChecks, fromHighPct, DEFAULT_NEAR_HIGH_PCT } = require('./rank');
+const { rsRatings, trendChecks, fromHighPct, isStale, DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rank');
 
 function now() {
   return Number(process.hrtime.bigint()) / 1e6;
@@ -26,11 +27,16 @@ function unratedReason(decoded, entry, params) {
 
 // options:
 //   paths        files and folders of CSV files; empty or absent → sample
+//   inputs       instead of paths, what inputs.collectInputs found:
+//                { files: [{ file, path, symbol }], problems }
 //   sample       { symbols, years, seed } for the generated universe
 //   params       Int32Array parameter vector (defaults when absent)
 //   raw          ignore Adj Close columns
 //   workers      pool size (defaults to one per core)
 //   nearHighPct  trend filter's distance from the high, in percent
+//   maxStale     weekdays a symbol's last bar may lag the universe's latest
+//                bar and still be rated
+//   dateFormat   'ymd', 'mdy' or 'dmy' for slashed or dotted dates
 //   onProgress   (done, total) after each file or sample symbol
 // Returns { source, rated, unrated, skipped, stats }.
 async function screen(options = {}) {
@@ -42,11 +48,15 @@ async function screen(options = {}) {
   let tasks;
   let skipped = [];
   let source;
-  const workerData = { params: Array.from(params), raw: Boolean(options.raw), parser: options.parser };
-  if (paths.length > 0) {
-    const { files, problems } = collectInputs(paths);
+  const workerData = {
+    params: Array.from(params), raw: Boolean(options.raw), parser: options.parser, dateFormat: options.dateFormat,
+  };
+  if (paths.length > 0 || options.inputs) {
+    const { files, problems } = options.inputs || collectInputs(paths);
     skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
-    tasks = files.map((file, id) => ({ id, kind: 'file', file }));
+    // file: the path as text to show; path: the path to open (a Buffer for
+    // a name that is not UTF-8); symbol: what the file name stands for.
+    tasks = files.map((f, id) => ({ id, kind: 'file', file: f.file, path: f.path, symbol: f.symbol }));
     source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
   } else {
     const sample = checkSampleOptions(options.sample);
@@ -96,10 +106,16 @@ async function screen(options = {}) {
     rows += r.rows;
     for (const s of r.symbols) {
       seen.set(s.symbol, file || 'the sample');
-      entries.push(s);
+      entries.push({ ...s, file, path: tasks[id].path });
     }
   }
 
+  // ---- rating ----
+  // A symbol whose last bar lags the universe's latest bar by more than
+  // maxStale weekdays is not rated: its momentum describes another time.
+  const maxStale = options.maxStale ?? DEFAULT_MAX_STALE_WEEKDAYS;
+  let universeEnd = 0;
+  for (const e of entries) if (e.lastDate > universeEnd) universeEnd = e.lastDate;
   const rated = [];
   const unrated = [];
   for (const e of entries) {
@@ -110,18 +126,28 @@ async function screen(options = {}) {
       firstDate: e.firstDate ? formatDateKey(e.firstDate) : null,
       lastDate: e.lastDate ? formatDateKey(e.lastDate) : null,
     };
+    let row;
     if (record.status === STATUS_OK && !Number.isNaN(record.momentum)) {
-      rated.push({ ...base, record });
+      if (e.lastDate && isStale(e.lastDate, universeEnd, maxStale)) {
+        row = { ...base, status: 'STALE', reason: `stale: last bar ${base.lastDate}, universe ends ${formatDateKey(universeEnd)}`, record };
+        unrated.push(row);
+      } else {
+        row = { ...base, record };
+        rated.push(row);
+      }
     } else {
-      unrated.push({ ...base, status: record.statusName, reason: unratedReason(record, e, params), record });
+      row = { ...base, status: record.statusName, reason: unratedReason(record, e, params), record };
+      unrated.push(row);
     }
+    // Where the symbol was read from, for `show`; not part of the reports.
+    Object.defineProperty(row, 'origin', { value: { file: e.file, path: e.path }, enumerable: false });
   }
   const ratings = rsRatings(rated.map((r) => r.record.momentum));
   rated.forEach((r, i) => {
     const checks = trendChecks(r.record, { nearHighPct });
     r.rating = ratings[i];
     r.fromHighPct = fromHighPct(r.record);
-    r.avgValue = r.record.avgDollarVolume * DOLLAR_VOLUME_SCALE;
+    r.avgValue = r.record.avgValue;
     r.passes = checks.passes;
     delete checks.passes;
     r.checks = checks;
@@ -136,6 +162,8 @@ async function screen(options = {}) {
     source,
     params: Array.from(params),
     nearHighPct,
+    maxStale,
+    universeEnd: universeEnd ? formatDateKey(universeEnd) : null,
     rated,
     unrated,
     skipped,

@@ -9,6 +9,8 @@ const { execFileSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
 
 const velmorant = require('../../lib/index.js');
+const native = require('../../lib/native');
+const jsEngine = require('../../lib/js-engine');
 const {
   PARAM, SLOT, STATUS, STATUS_OK, STATUS_SHORT_HISTORY, STATUS_BAD_PRICE,
   PARAM_NAMES, SLOT_NAMES, defaultParams, decodeRecord, computeBars, computeSymbol,
@@ -72,15 +74,20 @@ test('defaultParams rejects unknown names and values that are not 32-bit integer
   assert.throws(() => defaultParams(5), TypeError);
 });
 
-test('decodeRecord names every slot and the status', () => {
+test('decodeRecord names every slot and the status, with traded value in currency', () => {
   const raw = Float64Array.from({ length: 16 }, (_, i) => i * 10);
   raw[0] = STATUS_SHORT_HISTORY;
+  raw[SLOT.avgDollarVolume] = 2.5;
   const d = decodeRecord(raw);
-  assert.deepEqual(Object.keys(d), [...SLOT_NAMES, 'statusName']);
+  const fields = SLOT_NAMES.map((name) => (name === 'avgDollarVolume' ? 'avgValue' : name));
+  assert.deepEqual(Object.keys(d), [...fields, 'statusName']);
   assert.equal(d.status, 1);
   assert.equal(d.statusName, 'SHORT_HISTORY');
   assert.equal(d.emaB, 30);
   assert.equal(d.barCount, 150);
+  // The raw slot is in units of DOLLAR_VOLUME_SCALE; the decoded field in currency.
+  assert.equal(d.avgValue, 25000000);
+  assert.equal(d.avgValue, raw[SLOT.avgDollarVolume] * velmorant.DOLLAR_VOLUME_SCALE);
   assert.equal(decodeRecord([2, ...new Array(15).fill(NaN)]).statusName, 'BAD_PRICE');
   assert.equal(decodeRecord([7, ...new Array(15).fill(0)]).statusName, 'UNKNOWN');
   assert.throws(() => decodeRecord(new Float64Array(15)), { name: 'TypeError', message: /16 numbers, got 15 elements/ });
@@ -131,25 +138,100 @@ test('computeBars names the bar and field of bad input', () => {
     [{ ...good, date: 20240103, volume: null }, /bar 1 field "volume"/],
     [{ ...good, date: 20240103, high: '' }, /bar 1 field "high"/],
     [{ ...good, date: 20240103, low: NaN }, /bar 1 field "low"/],
-    [{ ...good, date: 20240102 }, /bar 1 field "date" \(20240102\) does not come after bar 0/],
+    [{ ...good, date: 20240102 }, /bar 1 field "date" \(20240102\) repeats the date of bar 0/],
+    [{ ...good, date: 1704412800 }, /bar 1 field "date" is not a date .*: 1704412800/],
   ];
   for (const [bad, message] of cases) {
     assert.throws(() => computeBars([good, bad]), { name: 'TypeError', message }, JSON.stringify(bad));
   }
   assert.throws(() => computeBars([good, 'x']), { name: 'TypeError', message: /bar 1 must be an object/ });
   assert.throws(() => computeBars('bars'), TypeError);
-  assert.throws(() => computeBars([good], [253, 63]), { name: 'TypeError', message: /params must be an Int32Array/ });
+  assert.throws(() => computeBars([good], [253, 63]), { name: 'TypeError', message: /params must be an object of named parameters or an Int32Array/ });
+  // Three bars out of order in either direction.
+  const at = (date) => ({ ...good, date });
+  assert.throws(() => computeBars([at(20240102), at(20240104), at(20240103)]),
+    { name: 'TypeError', message: /bar 2 field "date" \(20240103\) does not come after bar 1 \(20240104\)/ });
+  assert.throws(() => computeBars([at(20240104), at(20240103), at(20240105)]),
+    { name: 'TypeError', message: /bar 2 field "date" \(20240105\) does not come before bar 1 \(20240103\).*newest first/ });
 });
 
-test('toDateKey accepts the three date forms and only real calendar days', () => {
+test('toDateKey accepts every documented date form and only real calendar days', () => {
   const { toDateKey } = velmorant;
-  assert.equal(toDateKey(20240229), 20240229);
-  assert.equal(toDateKey('2024-02-29'), 20240229);
-  assert.equal(toDateKey('20240229'), 20240229);
-  assert.equal(toDateKey(new Date('2024-02-29T00:00:00Z')), 20240229);
-  for (const bad of [20230229, 20241301, 20240100, '2024-02-30', '2024/02/01', '24-02-01', '2024-0201', 2024.5, {}, null]) {
-    assert.ok(Number.isNaN(toDateKey(bad)), String(bad));
+  const forms = [
+    20240229, '2024-02-29', '20240229', ' 2024-02-29 ', '2024-02-29T00:00:00Z', '2024-02-29T23:59:59.999-05:00',
+    '2024-02-29 09:30', '2024-02-29T16:00+0100', '20240229 12:00', new Date('2024-02-29T00:00:00Z'),
+    Date.UTC(2024, 1, 29), Date.UTC(2024, 1, 29, 14, 30), new Date(Date.UTC(2024, 1, 29, 21)),
+  ];
+  for (const form of forms) assert.equal(toDateKey(form), 20240229, String(form));
+  const bad = [
+    20230229, 20241301, 20240100, '2024-02-30', '2024/02/01', '24-02-01', '2024-0201', '2024-02-29T', '2024-02-29x',
+    2024.5, 1709164800, -20240229, NaN, Infinity, {}, null, undefined, new Date(NaN), [20240229],
+  ];
+  for (const value of bad) assert.ok(Number.isNaN(toDateKey(value)), String(value));
+});
+
+test('computeBars takes named parameters merged over the defaults, or an Int32Array', () => {
+  const bars = weekdayBars(400);
+  const named = computeBars(bars, { rsiPeriod: 10, highWindow: 100 });
+  assert.deepEqual(named, computeBars(bars, defaultParams({ rsiPeriod: 10, highWindow: 100 })));
+  assert.notDeepEqual(named, computeBars(bars));
+  assert.deepEqual(computeBars(bars, {}), computeBars(bars));
+  assert.deepEqual(computeBars(bars, null), computeBars(bars));
+  const badParams = [
+    [{ rsiPeriodd: 3 }, /unknown parameter "rsiPeriodd"/],
+    [{ adxPeriod: 2.5 }, /"adxPeriod" must be a 32-bit integer/],
+    [new Int32Array(8), /an Int32Array of 8/],
+    [new Float64Array(9), /params must be an object of named parameters/],
+    [[253, 63], /params must be an object of named parameters/],
+    ['rsiPeriod=10', /params must be an object of named parameters/],
+  ];
+  for (const [params, message] of badParams) {
+    assert.throws(() => computeBars(bars, params), { name: 'TypeError', message }, String(params));
   }
+});
+
+test('computeBars takes bars newest first as well as oldest first', () => {
+  const bars = weekdayBars(400);
+  const oldestFirst = computeBars(bars);
+  assert.equal(oldestFirst.status, STATUS_OK);
+  assert.deepEqual(computeBars([...bars].reverse()), oldestFirst);
+  assert.deepEqual(velmorant.barsToArrays([...bars].reverse()), velmorant.barsToArrays(bars));
+  assert.deepEqual(computeBars(bars.slice(0, 1)), computeBars(bars.slice(0, 1).reverse()));
+});
+
+test('computeBars gives the same record for every date form', () => {
+  const bars = weekdayBars(400);
+  const expected = computeBars(bars);
+  const iso = (b) => b.date.toISOString().slice(0, 10);
+  const forms = {
+    'YYYYMMDD numbers': (b) => Number(iso(b).replace(/-/g, '')),
+    'YYYY-MM-DD strings': iso,
+    'ISO date-times at the close, New York time': (b) => `${iso(b)}T16:00:00-05:00`,
+    'ISO date-times in UTC': (b) => `${iso(b)}T21:00:00.000Z`,
+    'epoch milliseconds at midnight UTC': (b) => b.date.getTime(),
+    'epoch milliseconds during the day': (b) => b.date.getTime() + 14.5 * 3600000,
+    'local-time Date objects': (b) => new Date(b.date.getUTCFullYear(), b.date.getUTCMonth(), b.date.getUTCDate()),
+  };
+  for (const [name, form] of Object.entries(forms)) {
+    assert.deepEqual(computeBars(bars.map((b) => ({ ...b, date: form(b) }))), expected, name);
+  }
+});
+
+test('emaLast in the package takes plain arrays and typed arrays; the engines stay strict', () => {
+  const { emaLast } = velmorant;
+  const values = [1, 2, 4, 8, 16, 32];
+  const expected = native.emaLast(Float64Array.from(values), 3);
+  assert.ok(Object.is(emaLast(values, 3), expected));
+  assert.ok(Object.is(emaLast(Float64Array.from(values), 3), expected));
+  assert.ok(Object.is(emaLast(Int32Array.from(values), 3), expected));
+  assert.ok(Object.is(emaLast(Float32Array.from(values), 3), expected));
+  assert.ok(Number.isNaN(emaLast([], 3)));
+  assert.ok(Object.is(emaLast([1, 2], 'x'), native.emaLast(Float64Array.of(1, 2), 'x')), 'the period is read as the engine reads it');
+  assert.throws(() => emaLast([1, '2', 3], 3), { name: 'TypeError', message: /values\[1\] is not a number: "2"/ });
+  assert.throws(() => emaLast(null, 3), { name: 'TypeError', message: /values must be an array of numbers or a typed array, got null/ });
+  assert.throws(() => emaLast(values), { name: 'TypeError', message: 'emaLast expects 2 arguments' });
+  assert.throws(() => native.emaLast(values, 3), { name: 'TypeError', message: 'values must be Float64Array' });
+  assert.throws(() => jsEngine.emaLast(values, 3), { name: 'TypeError', message: 'values must be Float64Array' });
 });
 
 test('the ES-module entry exposes the same objects', async () => {

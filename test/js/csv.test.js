@@ -4,11 +4,9 @@
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const fs = require('node:fs');
-const os = require('node:os');
 const path = require('node:path');
 
-const { readBarsFile, parseBars, collectInputs, symbolFromPath, numberAt, InputError } = require('../../lib/screen/csv.js');
+const { readBarsFile, parseBars, symbolFromPath, numberAt, InputError } = require('../../lib/screen/csv.js');
 
 const dir = path.join(__dirname, '..', 'fixtures', 'csv');
 const fixture = (name) => path.join(dir, name);
@@ -141,19 +139,4 @@ test('the symbol is the file name without its last extension', () => {
   assert.equal(symbolFromPath('aapl.us.txt'), 'aapl.us');
   assert.equal(symbolFromPath('BRK-B'), 'BRK-B');
   assert.equal(symbolFromPath('.hidden'), '.hidden');
-});
-
-test('folders are searched recursively for *.csv and *.txt, hidden entries skipped', () => {
-  const root = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-csv-'));
-  try {
-    fs.mkdirSync(path.join(root, 'nyse', 'a'), { recursive: true });
-    fs.mkdirSync(path.join(root, '.cache'));
-    for (const f of ['B.csv', 'A.CSV', 'notes.md', 'nyse/a/c.us.txt', '.cache/D.csv', '.E.csv']) fs.writeFileSync(path.join(root, f), '');
-    const { files, problems } = collectInputs([root, path.join(root, 'missing.csv')]);
-    assert.deepEqual(files.map((f) => path.relative(root, f)), ['A.CSV', 'B.csv', path.join('nyse', 'a', 'c.us.txt')]);
-    assert.equal(problems.length, 1);
-    assert.match(problems[0].reason, /no such file/);
-  } finally {
-    fs.rmSync(root, { recursive: true, force: true });
-  }
 });

@@ -56,8 +56,11 @@ forEachEngine((engine, { name: engineName }) => {
   });
 });
 
-test('the package entry point exposes the same three functions as the native module', () => {
-  for (const name of EXPORT_NAMES) assert.equal(root[name], native[name], name);
+test('the package entry point exposes the native computeSymbol and version, and emaLast over it', () => {
+  assert.equal(root.computeSymbol, native.computeSymbol);
+  assert.equal(root.version, native.version);
+  const values = Float64Array.of(3, 1, 4, 1, 5);
+  assert.ok(Object.is(root.emaLast(values, 2), native.emaLast(values, 2)));
 });
 
 test("'velmorant/js' gives the JavaScript engine's functions, from CommonJS and from an ES module", async () => {

@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 
-const { rsRatings, trendChecks, fromHighPct } = require('../../lib/screen/rank.js');
+const { rsRatings, trendChecks, describeChecks, fromHighPct, weekdaysBetween, isStale } = require('../../lib/screen/rank.js');
 
 test('distinct scores spread from 1 (worst) to 99 (best), in score order', () => {
   const scores = [0.3, -0.2, 1.5, 0.0, 0.7];
@@ -69,4 +69,42 @@ test('the distance from the high is a setting', () => {
   assert.equal(trendChecks(rec, { nearHighPct: 20 }).nearHigh, true);
   assert.ok(Math.abs(fromHighPct(rec) + 20) < 1e-12);
   assert.equal(fromHighPct({ lastClose: 110, highMax: 110 }), 0);
+});
+
+test('weekdays between two dates count Monday to Friday after the first up to the second', () => {
+  const cases = [
+    [20241227, 20241230, 1], // Friday to Monday
+    [20241228, 20241230, 1], // Saturday to Monday
+    [20241227, 20241229, 0], // Friday to Sunday
+    [20241230, 20241230, 0],
+    [20241231, 20241230, 0], // later than the end
+    [20241223, 20241231, 6],
+    [20240716, 20241231, 120],
+    [20231229, 20240102, 2], // across a year end
+    [20240228, 20240301, 2], // across a leap day
+    [19691231, 19700105, 3], // before the counting origin
+    [19000101, 20241231, 32611],
+  ];
+  for (const [from, to, expected] of cases) assert.equal(weekdaysBetween(from, to), expected, `${from} → ${to}`);
+});
+
+test('a series is stale when its last bar lags the universe by more than the allowed weekdays', () => {
+  assert.equal(isStale(20241224, 20241231), false); // 5 weekdays: the default allows it
+  assert.equal(isStale(20241223, 20241231), true); // 6
+  assert.equal(isStale(20241223, 20241231, 6), false);
+  assert.equal(isStale(20241230, 20241231, 0), true);
+  assert.equal(isStale(20241231, 20241231, 0), false);
+});
+
+test('the trend checks are described with the figures they compare', () => {
+  const rec = { ...passing, emaA: 101, highMax: 140 };
+  const checks = trendChecks(rec);
+  const described = describeChecks(rec, checks, { nearHighPct: 25, periods: { A: 50, B: 150, C: 200 } });
+  assert.deepEqual(described.map((c) => [c.check, c.pass]), [
+    ['aboveEmaA', false], ['aboveEmaB', true], ['aboveEmaC', true], ['emaBAboveEmaC', true], ['nearHigh', false], ['momentumRising', true],
+  ]);
+  assert.deepEqual(described.filter((c) => !c.pass).map((c) => c.short), ['<EMA50', 'far from high']);
+  const near = described.find((c) => c.check === 'nearHigh');
+  assert.deepEqual([near.left, near.op, near.right], [100, '>=', 105]);
+  assert.equal(described[3].label, 'EMA150 above EMA200');
 });

@@ -102,7 +102,7 @@ test('screen --format json matches records, ratings and filter computed directly
     assert.equal(row.rating, expectedRating.get(row.symbol), `${row.symbol} rating`);
     assert.equal(row.close, rec.lastClose);
     assert.equal(row.rsiWeekly, asJson(rec.rsiWeekly));
-    assert.equal(row.avgValue, rec.avgDollarVolume * 10000000);
+    assert.equal(row.avgValue, rec.avgValue, `${row.symbol} traded value in currency`);
     const passes = rec.lastClose > rec.emaA && rec.lastClose > rec.emaB && rec.lastClose > rec.emaC
       && rec.emaB > rec.emaC && rec.lastClose >= rec.highMax * 0.75 && rec.momentum > rec.momentumPrior;
     assert.equal(row.passes, passes, `${row.symbol} passes`);
@@ -157,7 +157,7 @@ test('the table, csv and display filters', () => {
   const table = velmorant('screen', universe, '--top', '5');
   assert.equal(table.code, 0, table.stderr);
   const lines = table.stdout.split('\n');
-  assert.match(lines[2], /^Symbol\s+RS\s+Close\s+From high\s+RSI d\s+RSI w\s+RSI m\s+ADX\s+Avg value\s+Trend$/);
+  assert.match(lines[2], /^Symbol\s+RS\s+Close\s+From high\s+RSI d\s+RSI w\s+RSI m\s+ADX\s+Avg value\s+Last date\s+Trend$/);
   assert.match(lines[3], /^[A-Z]+\s+\d+\s+\d+\.\d\d\s+-?\d+\.\d%/);
   assert.match(table.stdout, /5 shown\.\n$/);
 
@@ -181,7 +181,7 @@ test('the built-in universe is the one `sample` writes, and prints no stderr whe
   const dir = path.join(work, 'same');
   assert.equal(velmorant('sample', dir, '--symbols', '25', '--years', '2', '--seed', '3').code, 0);
   const fromFiles = JSON.parse(velmorant('screen', dir, '--format', 'json').stdout);
-  const builtIn = velmorant('screen', '--symbols', '25', '--years', '2', '--seed', '3', '--format', 'json');
+  const builtIn = velmorant('screen', '--sample-symbols', '25', '--sample-years', '2', '--sample-seed', '3', '--format', 'json');
   assert.equal(builtIn.code, 0, builtIn.stderr);
   assert.equal(builtIn.stderr, '');
   const doc = JSON.parse(builtIn.stdout);
@@ -218,7 +218,7 @@ test('exit codes: usage errors are 2, nothing to screen is 3, a failure of the c
   assert.equal(none.code, 3);
   assert.match(none.stderr, /nothing to screen/);
   assert.equal(velmorant('screen', path.join(work, 'missing')).code, 3);
-  const broken = velmorantWith({ VELMORANT_BUILD: 'NoSuchBuild' }, ['screen', '--symbols', '3']);
+  const broken = velmorantWith({ VELMORANT_BUILD: 'NoSuchBuild' }, ['screen', '--sample-symbols', '3']);
   assert.equal(broken.code, 4);
   assert.match(broken.stderr, /^velmorant: the native module was not found/);
   assert.equal(broken.stdout, '');

@@ -1,0 +1,26 @@
+'use strict';
+// `velmorant/screen`: the screener's pieces for programs. The CSV reader,
+// the input walk, a whole screen, the RS rating and the trend filter.
+
+const csv = require('./csv');
+const { collectInputs } = require('./inputs');
+const { screen } = require('./screen');
+const rank = require('./rank');
+const { normaliseSymbol, symbolFromFileName } = require('./symbols');
+
+module.exports = {
+  readBarsFile: csv.readBarsFile,
+  parseBars: csv.parseBars,
+  InputError: csv.InputError,
+  collectInputs,
+  screen,
+  rsRatings: rank.rsRatings,
+  trendChecks: rank.trendChecks,
+  fromHighPct: rank.fromHighPct,
+  isStale: rank.isStale,
+  weekdaysBetween: rank.weekdaysBetween,
+  normaliseSymbol,
+  symbolFromFileName,
+  DEFAULT_NEAR_HIGH_PCT: rank.DEFAULT_NEAR_HIGH_PCT,
+  DEFAULT_MAX_STALE_WEEKDAYS: rank.DEFAULT_MAX_STALE_WEEKDAYS,
+};

@@ -1,0 +1,265 @@
+'use strict';
+// The command line's options: checking of --params, the sample-size names,
+// --help built from the option table, --only/--watchlist, --sort, -o,
+// jsonl, the bounded "Not rated" list, stale symbols, `show`, and the
+// progress bar under a signal.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+const { spawnSync } = require('node:child_process');
+
+const { DEFAULT_PARAMS, PARAM_NAMES, SLOT_NAMES } = require('../../lib/api.js');
+const { DEFAULT_SAMPLE } = require('../../lib/screen/sample.js');
+const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('../../lib/screen/rank.js');
+const { OPTIONS } = require('../../lib/screen/options.js');
+
+const root = path.resolve(__dirname, '..', '..');
+const bin = path.join(root, 'bin', 'velmorant');
+
+function velmorant(...args) {
+  const r = spawnSync(process.execPath, [bin, ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 120000 });
+  return { code: r.status, stdout: r.stdout, stderr: r.stderr };
+}
+
+function json(...args) {
+  const r = velmorant(...args, '--format', 'json');
+  assert.equal(r.code, 0, r.stderr);
+  return JSON.parse(r.stdout);
+}
+
+let work;
+let universe; // 30 current symbols plus OLD, whose last bar is half a year back
+
+test.before(() => {
+  work = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-cli-'));
+  universe = path.join(work, 'universe');
+  assert.equal(velmorant('sample', universe, '--symbols', '30', '--years', '2', '--seed', '7').code, 0);
+  const donor = fs.readdirSync(universe).sort()[0];
+  const lines = fs.readFileSync(path.join(universe, donor), 'utf8').trim().split('\n');
+  fs.writeFileSync(path.join(universe, 'old.csv'), `${lines.slice(0, lines.length - 125).join('\n')}\n`);
+});
+
+test.after(() => {
+  if (work) fs.rmSync(work, { recursive: true, force: true });
+});
+
+test('--params: periods and windows below 1, unknown names and non-integers are usage errors', () => {
+  const bad = [
+    ['adxPeriod=-1', /adxPeriod must be between 1 and/],
+    ['highWindow=0', /highWindow must be between 1 and/],
+    ['rsiPeriod=0', /rsiPeriod must be between 1/],
+    ['priorExtraBars=-1', /priorExtraBars must be between 0 and/],
+    ['lookbackBars=2147483648', /lookbackBars must be between 1 and 2147483647/],
+    ['__proto__=5', /unknown parameter "__proto__"/],
+    ['constructor=5', /unknown parameter "constructor"/],
+    ['toString=5', /unknown parameter "toString"/],
+    ['nope=1', /unknown parameter "nope"; known parameters are lookbackBars/],
+    ['rsiPeriod=1.5', /rsiPeriod needs a whole number/],
+    ['rsiPeriod', /entries look like name=value/],
+  ];
+  for (const [value, message] of bad) {
+    const r = velmorant('screen', '--params', value, '--sample-symbols', '2');
+    assert.equal(r.code, 2, `${value}: ${r.stderr}`);
+    assert.match(r.stderr, message, value);
+    assert.equal(r.stdout, '');
+  }
+  const ok = json('screen', '--params', 'priorExtraBars=0,emaPeriodA=1', '--sample-symbols', '10', '--sample-years', '2');
+  assert.equal(ok.params.priorExtraBars, 0);
+  assert.equal(ok.params.emaPeriodA, 1);
+});
+
+test('sample sizes are --sample-* under screen and show, and plain under sample', () => {
+  for (const args of [['screen', '--symbols', '5'], ['screen', '--symbols', 'AAPL,MSFT'], ['show', 'X', '--seed', '2']]) {
+    const r = velmorant(...args);
+    assert.equal(r.code, 2, args.join(' '));
+    assert.match(r.stderr, /has no --(symbols|seed): .*--sample-(symbols|seed)/);
+  }
+  assert.match(velmorant('screen', '--symbols', '5').stderr, /a symbol list is --only SYM,SYM/);
+  const doc = json('screen', '--sample-symbols', '12', '--sample-years', '2', '--sample-seed', '4');
+  assert.deepEqual([doc.source.symbols, doc.source.years, doc.source.seed], [12, 2, 4]);
+  const mixed = velmorant('screen', universe, '--sample-seed', '4');
+  assert.equal(mixed.code, 2);
+  assert.match(mixed.stderr, /cannot be used with PATHs/);
+  assert.equal(velmorant('sample', path.join(work, 's'), '--sample-symbols', '3').code, 2);
+});
+
+test('--help lists every option of the table once, with the defaults from where they live', () => {
+  const help = velmorant('--help').stdout;
+  for (const name of Object.keys(OPTIONS)) {
+    const count = help.split(`--${name} `).length - 1 + help.split(`--${name}\n`).length - 1;
+    assert.ok(count >= 1, `--${name} in --help`);
+  }
+  const flat = help.replace(/\s+/g, ' ');
+  for (const name of PARAM_NAMES) assert.ok(flat.includes(`${name} (${DEFAULT_PARAMS[name]})`), name);
+  assert.match(help, new RegExp(`--sample-symbols N\\s+size of the built-in sample screened without PATHs\\s+\\(default ${DEFAULT_SAMPLE.symbols}\\)`));
+  assert.match(help, new RegExp(`highWindow high \\(default ${DEFAULT_NEAR_HIGH_PCT}\\)`));
+  assert.match(help, new RegExp(`\\(default ${DEFAULT_MAX_STALE_WEEKDAYS}\\)`));
+  for (const line of help.split('\n')) assert.ok(line.length <= 78, `help line too long: ${line}`);
+  assert.equal(velmorant('screen', '--help').stdout, help);
+});
+
+test('a stale symbol is not rated, says why, and leaves the others\' ratings as if it were absent', () => {
+  const doc = json('screen', universe);
+  const old = doc.notRated.find((u) => u.symbol.toUpperCase() === 'OLD');
+  assert.equal(old.status, 'STALE');
+  assert.match(old.reason, /^stale: last bar 2024-\d\d-\d\d, universe ends 2024-12-31$/);
+  const without = path.join(work, 'without-old');
+  fs.mkdirSync(without);
+  for (const f of fs.readdirSync(universe).filter((n) => n !== 'old.csv')) fs.copyFileSync(path.join(universe, f), path.join(without, f));
+  const clean = json('screen', without);
+  assert.deepEqual(doc.rated.map((r) => [r.symbol, r.rating]), clean.rated.map((r) => [r.symbol, r.rating]));
+  for (const r of doc.rated) assert.equal(r.lastDate, '2024-12-31');
+
+  const lenient = json('screen', universe, '--max-stale', '200');
+  assert.ok(lenient.rated.some((r) => r.symbol.toUpperCase() === 'OLD'));
+  const table = velmorant('screen', universe, '--top', '3').stdout;
+  assert.match(table, /Last date/);
+  assert.match(table, /stale: last bar/);
+});
+
+test('--only and --watchlist show just those symbols, rated across the whole universe', () => {
+  const all = json('screen', universe, '--top', '0');
+  const [a, b] = [all.rated[3], all.rated[10]];
+  const only = json('screen', universe, '--only', `${a.symbol.toLowerCase()}.us, ${b.symbol}`);
+  assert.deepEqual(only.rated.map((r) => [r.symbol, r.rating]), [[a.symbol, a.rating], [b.symbol, b.rating]]);
+  assert.deepEqual(only.notRated, []);
+
+  const list = path.join(work, 'watch.txt');
+  fs.writeFileSync(list, `# my list\n${b.symbol}\n${a.symbol.toLowerCase()}, NOSUCH # not listed\nold\n`);
+  const r = velmorant('screen', universe, '--watchlist', list, '--format', 'json');
+  assert.equal(r.code, 0, r.stderr);
+  const watched = JSON.parse(r.stdout);
+  assert.deepEqual(watched.rated.map((x) => x.symbol), [a.symbol, b.symbol]);
+  assert.ok(watched.notRated.length <= 1);
+  assert.match(r.stderr, /not in the universe: .*NOSUCH/);
+  assert.equal(velmorant('screen', universe, '--watchlist', path.join(work, 'missing.txt')).code, 2);
+});
+
+test('--sort orders by any column, numbers high to low unless told, missing values last', () => {
+  const byRsi = json('screen', universe, '--sort', 'rsiDaily');
+  const rsi = byRsi.rated.map((r) => r.rsiDaily);
+  assert.deepEqual(rsi, [...rsi].sort((x, y) => y - x));
+  const up = json('screen', universe, '--sort', 'rsidaily:asc', '--top', '4').rated.map((r) => r.rsiDaily);
+  assert.deepEqual(up, [...rsi].sort((x, y) => x - y).slice(0, 4));
+  const names = json('screen', universe, '--sort', 'symbol').rated.map((r) => r.symbol);
+  assert.deepEqual(names, [...names].sort());
+  const bad = velmorant('screen', universe, '--sort', 'colour');
+  assert.equal(bad.code, 2);
+  assert.match(bad.stderr, /--sort needs a column \(symbol, rating/);
+});
+
+test('-o writes every format to the file whole, through a temporary file, and a failed run leaves the old file', () => {
+  for (const format of ['table', 'csv', 'json', 'jsonl']) {
+    const out = path.join(work, `report.${format}`);
+    const r = velmorant('screen', universe, '--format', format, '-o', out);
+    assert.equal(r.code, 0, r.stderr);
+    assert.equal(r.stdout, '');
+    assert.equal(fs.readFileSync(out, 'utf8'), velmorant('screen', universe, '--format', format).stdout, format);
+  }
+  assert.deepEqual(fs.readdirSync(work).filter((n) => n.endsWith('.tmp')), []);
+
+  const keep = path.join(work, 'keep.csv');
+  fs.writeFileSync(keep, 'old report\n');
+  assert.equal(velmorant('screen', universe, '--output', keep, '--top', 'x').code, 2);
+  assert.equal(velmorant('screen', path.join(work, 'nothing-here'), '--output', keep).code, 3);
+  assert.equal(fs.readFileSync(keep, 'utf8'), 'old report\n');
+  const nowhere = velmorant('screen', universe, '-o', path.join(work, 'no', 'such', 'dir.csv'));
+  assert.equal(nowhere.code, 4);
+  assert.match(nowhere.stderr, /^velmorant: cannot write .*dir\.csv: no such folder\n$/);
+});
+
+test('--format jsonl: one object per line, rated rows first, then the symbols not rated', () => {
+  const r = velmorant('screen', universe, '--format', 'jsonl', '--top', '5');
+  assert.equal(r.code, 0, r.stderr);
+  const rows = r.stdout.trim().split('\n').map((line) => JSON.parse(line));
+  const doc = json('screen', universe, '--top', '5');
+  assert.deepEqual(rows.filter((x) => x.rated).map((x) => [x.symbol, x.rating, x.rsiDaily, x.lastDate]),
+    doc.rated.map((x) => [x.symbol, x.rating, x.rsiDaily, x.lastDate]));
+  assert.deepEqual(rows.filter((x) => !x.rated).map((x) => [x.symbol, x.reason]), doc.notRated.map((x) => [x.symbol, x.reason]));
+  const firstUnrated = rows.findIndex((x) => !x.rated);
+  assert.ok(rows.slice(firstUnrated).every((x) => !x.rated));
+});
+
+test('--top bounds the "Not rated" list in the table, and says how to see all', () => {
+  const all = json('screen', '--top', '0').notRated.length;
+  assert.ok(all > 5, 'the built-in universe has symbols that cannot be rated');
+  const table = velmorant('screen', '--top', '3').stdout;
+  const listed = table.split('\n').filter((line) => /^ {2}\S+ +(short history|bad price|stale)/.test(line));
+  assert.equal(listed.length, 3);
+  assert.match(table, new RegExp(`Not rated \\(${all}\\):`));
+  assert.match(table, new RegExp(`\\.\\.\\. and ${all - 3} more \\(--top 0 lists all`));
+  const full = velmorant('screen', '--top', '0').stdout;
+  assert.equal(full.split('\n').filter((line) => /^ {2}\S+ +(short history|bad price)/.test(line)).length, all);
+});
+
+test('the Trend column says which checks failed', () => {
+  const doc = json('screen', universe);
+  const table = velmorant('screen', universe, '--top', '0').stdout;
+  for (const r of doc.rated) {
+    const line = table.split('\n').find((l) => l.startsWith(`${r.symbol} `));
+    if (r.passes) assert.match(line, /pass$/);
+    else assert.match(line, /  - (<EMA\d+|EMA150<EMA200|far from high|momentum falling)(, .+)?$/, line);
+    assert.equal(r.failedChecks.length === 0, r.passes);
+  }
+});
+
+test('show prints every record value by name, each trend check with its figures, the rating and the last bars', () => {
+  const doc = json('screen', universe);
+  const pick = doc.rated[2];
+  const r = velmorant('show', pick.symbol.toLowerCase(), universe);
+  assert.equal(r.code, 0, r.stderr);
+  for (const name of SLOT_NAMES) assert.match(r.stdout, new RegExp(`^  ${name} +\\S`, 'm'), name);
+  assert.match(r.stdout, new RegExp(`RS rating +${pick.rating} \\(1 to 99\\) among ${doc.rated.length} rated symbols`));
+  const checks = r.stdout.split('\n').filter((l) => /^ {2}(pass|FAIL) /.test(l));
+  assert.equal(checks.length, 6);
+  assert.equal(checks.filter((l) => l.includes('FAIL')).length, pick.failedChecks.length);
+  for (const l of checks) assert.match(l, /-?\d[\d.e+-]* (>|>=) -?\d/);
+  assert.match(r.stdout, /Last 10 bars:\n {2}Date +High +Low +Close +Volume\n/);
+  assert.match(r.stdout, /2024-12-31 /);
+
+  const stale = velmorant('show', 'OLD', universe);
+  assert.equal(stale.code, 0, stale.stderr);
+  assert.match(stale.stdout, /not rated +stale: last bar/);
+  const missing = velmorant('show', 'NOSUCH', universe);
+  assert.equal(missing.code, 3);
+  assert.match(missing.stderr, /NOSUCH: not among the 31 symbols screened/);
+  assert.equal(velmorant('show').code, 2);
+});
+
+test('--date-format takes ymd, mdy or dmy', () => {
+  assert.equal(velmorant('screen', universe, '--date-format', 'mdy', '--top', '1').code, 0);
+  const bad = velmorant('screen', universe, '--date-format', 'ddmmyy');
+  assert.equal(bad.code, 2);
+  assert.match(bad.stderr, /--date-format must be ymd, mdy or dmy/);
+});
+
+test('--format html is written by the report module, or refused clearly where it is missing', () => {
+  const present = fs.existsSync(path.join(root, 'lib', 'screen', 'html-report.js'));
+  const r = velmorant('screen', universe, '--format', 'html', '--top', '3');
+  if (present) {
+    assert.equal(r.code, 0, r.stderr);
+    assert.match(r.stdout, /<html/i);
+  } else {
+    assert.equal(r.code, 4);
+    assert.equal(r.stderr, 'velmorant: --format html is not available in this build (lib/screen/html-report.js is missing)\n');
+  }
+});
+
+test('the progress bar is cleared when the run is interrupted, and the signal ends the process', () => {
+  const script = `
+    const { progressReporter } = require(${JSON.stringify(path.join(root, 'lib', 'screen', 'progress.js'))});
+    const terminal = { isTTY: true, write: (s) => process.stdout.write(s) };
+    const p = progressReporter(terminal, { enabled: true, unit: 'files' });
+    p.onProgress(100, 400);
+    setTimeout(() => process.kill(process.pid, process.argv[1]), 10);
+    setTimeout(() => {}, 5000);
+  `;
+  for (const signal of ['SIGINT', 'SIGTERM']) {
+    const r = spawnSync(process.execPath, ['-e', script, signal], { encoding: 'utf8', timeout: 10000 });
+    assert.equal(r.signal, signal);
+    assert.match(r.stdout, /^\r\[#{8}\.{22}\] 100\/400 files\r\x1b\[K$/);
+  }
+});

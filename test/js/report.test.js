@@ -1,0 +1,106 @@
+'use strict';
+// The report formats on a small made-up result: display filters and
+// order, CSV cells (text defused, numbers untouched), JSON escaping, the
+// table's escaping and its bounded "Not rated" list.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+
+const { defaultParams } = require('../../lib/api.js');
+const { trendChecks } = require('../../lib/screen/rank.js');
+const { render, selectRows } = require('../../lib/screen/report.js');
+
+function ratedRow(symbol, rating, fields) {
+  const record = {
+    status: 0, statusName: 'OK', lastClose: 100, emaA: 95, emaB: 90, emaC: 85, momentum: rating / 100,
+    momentumPrior: 0, avgDollarVolume: 1, highMax: 110, highMaxIndex: 300, rsiDaily: 50, rsiWeekly: 50,
+    rsiMonthly: 50, adx: 20, lastIndex: 399, barCount: 400, ...fields,
+  };
+  const { passes, ...checks } = trendChecks(record);
+  return {
+    symbol, rating, record, checks, passes, bars: 400, firstDate: '2023-06-01', lastDate: '2024-12-31',
+    fromHighPct: (record.lastClose / record.highMax - 1) * 100, avgValue: record.avgDollarVolume * 1e7,
+  };
+}
+
+function result(rated, unrated = []) {
+  return {
+    source: { kind: 'files', paths: ['data\x1b[2J'], files: rated.length + unrated.length, unreadablePaths: 0 },
+    params: Array.from(defaultParams()),
+    nearHighPct: 25,
+    maxStale: 5,
+    rated,
+    unrated,
+    skipped: [],
+    stats: { symbols: rated.length + unrated.length },
+  };
+}
+
+const unratedRow = (symbol, reason) => ({
+  symbol, status: 'SHORT_HISTORY', reason, bars: 10, firstDate: '2024-12-01', lastDate: '2024-12-31',
+});
+
+test('rows: --only, --min-value, --only-passing, then --sort, then --top', () => {
+  const r = result([
+    ratedRow('AAA', 99, { rsiDaily: 40 }),
+    ratedRow('BBB', 80, { rsiDaily: NaN }),
+    ratedRow('CCC', 60, { rsiDaily: 70, emaA: 101 }),
+    ratedRow('DDD', 40, { rsiDaily: 55, avgDollarVolume: 0.01 }),
+  ]);
+  const order = (view) => selectRows(r, view).map((x) => x.symbol);
+  assert.deepEqual(order({}), ['AAA', 'BBB', 'CCC', 'DDD']);
+  assert.deepEqual(order({ sort: { key: 'rsiDaily', direction: null } }), ['CCC', 'DDD', 'AAA', 'BBB']);
+  assert.deepEqual(order({ sort: { key: 'rsiDaily', direction: 'asc' } }), ['AAA', 'DDD', 'CCC', 'BBB']);
+  assert.deepEqual(order({ sort: { key: 'symbol', direction: 'desc' } }), ['DDD', 'CCC', 'BBB', 'AAA']);
+  assert.deepEqual(order({ sort: { key: 'rsiDaily', direction: null }, top: 2 }), ['CCC', 'DDD']);
+  assert.deepEqual(order({ only: new Set(['DDD', 'BBB', 'ZZZ']) }), ['BBB', 'DDD']);
+  assert.deepEqual(order({ minValue: 1e6 }), ['AAA', 'BBB', 'CCC']);
+  assert.deepEqual(order({ onlyPassing: true }), ['AAA', 'BBB', 'DDD']);
+});
+
+test('csv: text cells defused and free of control characters, numbers as they are', () => {
+  const r = result([ratedRow('=HYPERLINK("x")', 50, { lastClose: -1.5, momentum: -0.25 })], [unratedRow('@\x1bX', '-bad, "odd"')]);
+  const lines = render(r, 'csv', {}).trim().split('\n');
+  assert.ok(lines[1].startsWith('"\'=HYPERLINK(""x"")",OK,50,-1.5,'), lines[1]);
+  assert.ok(lines[1].includes(',-0.25,'), 'a negative number is not a formula');
+  assert.equal(lines[2], '\'@\\eX,SHORT_HISTORY,,,,,,,,,false,,,,,,,10,2024-12-31,"\'-bad, ""odd""",');
+});
+
+test('json and jsonl: text escaped as JSON escapes it, read back unchanged', () => {
+  const symbol = '\x1b]0;t\x07\u202e';
+  const r = result([ratedRow(symbol, 50)], [unratedRow('X\x00', 'short')]);
+  for (const format of ['json', 'jsonl']) {
+    const text = render(r, format, {});
+    assert.doesNotMatch(text, /[\x00-\x08\x0b-\x1f]/, format);
+    assert.ok(text.includes('\\u001b]0;t\\u0007'), format);
+  }
+  const doc = JSON.parse(render(r, 'json', {}));
+  assert.equal(doc.rated[0].symbol, symbol);
+  assert.equal(doc.notRated[0].symbol, 'X\x00');
+  const lines = render(r, 'jsonl', {}).trim().split('\n').map((l) => JSON.parse(l));
+  assert.deepEqual(lines.map((l) => [l.rated, l.symbol]), [[true, symbol], [false, 'X\x00']]);
+});
+
+test('table: input text escaped, the Not rated list bounded by --top with a way to see all', () => {
+  const unrated = Array.from({ length: 14 }, (_, i) => unratedRow(`U${String(i).padStart(2, '0')}\x07`, `short \x1b[31m${i}`));
+  const r = result([ratedRow('A\u202eB', 50)], unrated);
+  const text = render(r, 'table', { top: 50 });
+  assert.doesNotMatch(text, /[\x00-\x09\x0b-\x1f\u202e]/);
+  assert.match(text, /^Screen of 15 files in data\\e\[2J$/m);
+  assert.match(text, /^A\\u202eB /m);
+  assert.match(text, /^ {2}U00\\x07 +short \\e\[31m0$/m);
+  assert.match(text, /Not rated \(14\):/);
+  assert.equal(text.split('\n').filter((l) => /^ {2}U\d\d/.test(l)).length, 10);
+  assert.match(text, /^ {2}\.\.\. and 4 more \(--top 0 lists all; --format csv gives each with its reason\)$/m);
+  assert.equal(render(r, 'table', { top: 0 }).split('\n').filter((l) => /^ {2}U\d\d/.test(l)).length, 14);
+  assert.equal(render(r, 'table', { top: 2 }).split('\n').filter((l) => /^ {2}U\d\d/.test(l)).length, 2);
+});
+
+test('table: counts the reader adds are shown when present', () => {
+  const r = result([ratedRow('AAA', 50)]);
+  r.files = { ignored: 1, missingDays: [{ file: 'y\x1b.csv', count: 2 }, { file: 'z.csv', count: 1 }] };
+  const text = render(r, 'table', {});
+  assert.match(text, /3 missing days \(rows without prices\) skipped, 1 \.txt file without bar columns ignored/);
+  assert.match(text, /^ {2}y\\e\.csv: 2\n {2}z\.csv: 1$/m);
+  assert.deepEqual(JSON.parse(render(r, 'json', {})).files, r.files);
+});
