@@ -96,7 +96,7 @@ function probeOk(machine, project, extraEnv) {
 // The screener of the installed package on a small built-in universe: its
 // summary line and the line before it.
 function screenSummary(machine, project) {
-  const r = run(path.join(machine.bin, 'node'), ['node_modules/velmorant/bin/velmorant', 'screen', '--symbols', '12', '--top', '2'],
+  const r = run(path.join(machine.bin, 'node'), ['node_modules/velmorant/bin/velmorant', 'screen', '--sample-symbols', '12', '--top', '2'],
     { cwd: project, env: machine.env });
   assert.equal(r.status, 0, r.stderr);
   const lines = r.stdout.trimEnd().split('\n');
