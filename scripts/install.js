@@ -56,7 +56,7 @@ function buildFromSource() {
 function notice(why) {
   const hint = process.platform === 'win32' ? ''
     : ' For the native engine install CMake 3.18+ and a C++20 compiler, then run "npm rebuild velmorant".';
-  console.warn(`velmorant: ${why}; using the JavaScript engine (same results, about 2-3 times slower).${hint}`);
+  console.warn(`velmorant: ${why}; using the JavaScript engine (same results, about 2.5 times slower).${hint}`);
 }
 
 function main() {
