@@ -132,6 +132,13 @@ export function emaLast(values: Float64Array | readonly number[] | Exclude<Array
 /** Identification string of the compiled module. */
 export function version(): string;
 
+/**
+ * Which engine answers the three functions above: 'native' (the compiled
+ * module) or 'js' (the JavaScript engine, used when the compiled module does
+ * not load, or when VELMORANT_ENGINE=js). Both give the same records.
+ */
+export const engine: 'native' | 'js';
+
 // ---- helpers ----
 
 /**

@@ -1,15 +1,17 @@
 'use strict';
 // Package entry (CommonJS). computeSymbol and version come straight from the
-// engine; emaLast and computeBars are the JavaScript face over it, and the
-// named constants and helpers come from api.js.
+// engine (the compiled module, or the JavaScript engine when it does not
+// load: lib/engine.js); emaLast and computeBars are the JavaScript face over
+// it, and the named constants and helpers come from api.js.
 
-const engine = require('./native');
+const engine = require('./engine');
 const api = require('./api');
 
 module.exports = {
   computeSymbol: engine.computeSymbol,
   emaLast: api.makeEmaLast(engine.emaLast),
   version: engine.version,
+  engine: engine.engine,
   computeBars: api.makeComputeBars(engine.computeSymbol),
   defaultParams: api.defaultParams,
   decodeRecord: api.decodeRecord,

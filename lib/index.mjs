@@ -5,6 +5,7 @@ export const {
   computeSymbol,
   emaLast,
   version,
+  engine,
   computeBars,
   defaultParams,
   decodeRecord,

@@ -16,6 +16,11 @@
 //   scalar   the portable scalar steps and no CPU dispatch, as ARM64 and
 //            other non-x86-64 builds compile them, with the GoogleTest
 //            suite and allocation-failure injection: build/Scalar/velmorant.node
+//   prebuild the module shipped prebuilt in the package for this machine's
+//            platform (scripts/prebuild.js): portable flags whatever the
+//            environment or cache says, runtimes linked in: build/Prebuild
+//   arm64    the same for linux-arm64, cross-compiled with Debian's
+//            g++-aarch64-linux-gnu (cmake/aarch64-linux-gnu.cmake): build/Arm64
 //
 // The Node-API headers come from the node-api-headers package, so the build
 // needs nothing beyond what npm installed.
@@ -40,7 +45,19 @@ const variants = {
     outputName: 'Scalar',
     options: ['-DVELMORANT_SCALAR=ON', '-DVELMORANT_TESTS=ON', '-DVELMORANT_FAULT_INJECTION=ON'],
   },
+  prebuild: { outputName: 'Prebuild', options: shippedOptions() },
+  arm64: {
+    outputName: 'Arm64',
+    options: [`-DCMAKE_TOOLCHAIN_FILE=${path.join(root, 'cmake', 'aarch64-linux-gnu.cmake')}`, ...shippedOptions()],
+  },
 };
+
+// Binaries that leave this machine: no tuning for its processor and no flags
+// from the environment, and only the C library needed at load time.
+function shippedOptions() {
+  return ['-DVELMORANT_NATIVE_ARCH=OFF', '-DVELMORANT_STATIC_RUNTIME=ON', '-DCMAKE_CXX_FLAGS=',
+    '-DCMAKE_MODULE_LINKER_FLAGS=', '-DCMAKE_SHARED_LINKER_FLAGS='];
+}
 
 function run(cmd, args) {
   const result = spawnSync(cmd, args, { cwd: root, stdio: 'inherit' });

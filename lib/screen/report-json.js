@@ -5,6 +5,7 @@
 
 const { PARAM_NAMES } = require('../api');
 const { selectRows, selectUnrated, failedChecks } = require('./report');
+const { engine } = require('../engine');
 
 function jsonNumber(key, value) {
   return typeof value === 'number' && !Number.isFinite(value) ? null : value;
@@ -51,6 +52,7 @@ function render(result, view = {}) {
       skippedFiles: result.skipped.length,
       passing: result.rated.filter((r) => r.passes).length,
       shown: rows.length,
+      engine,
     },
     ...(result.files ? { files: result.files } : {}),
     rated: rows.map((r) => ratedObject(result, r)),

@@ -5,6 +5,7 @@
 
 const { selectRows, selectUnrated, failedChecks, plural, NOT_RATED_PREVIEW } = require('./report');
 const { terminalText } = require('./escape');
+const { engine, nativeError } = require('../engine');
 
 function fixed(v, digits) {
   return Number.isFinite(v) ? v.toFixed(digits) : '-';
@@ -71,7 +72,7 @@ function summaryLine(result, shown) {
     `${result.unrated.length} not rated`,
     ...(result.source.kind === 'files' ? [`${plural(result.skipped.length, 'file')} skipped`] : []),
     ...readerNotes(result),
-    `${passing} pass${passing === 1 ? 'es' : ''} the trend filter`,
+    `${passing} pass${passing === 1 ? 'es' : ''} the trend filter (${engine} engine)`,
   ];
   let line = parts.join(', ');
   if (shown < result.rated.length) line += `; ${shown} shown`;
@@ -121,7 +122,9 @@ function render(result, view = {}) {
     }
   }
   for (const line of missingDayLines(result)) out.push(line);
-  out.push('', summaryLine(result, rows.length));
+  out.push('');
+  if (nativeError) out.push('The native module did not load here; the JavaScript engine gave these records (same results, slower).');
+  out.push(summaryLine(result, rows.length));
   return `${out.join('\n')}\n`;
 }
 

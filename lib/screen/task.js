@@ -5,7 +5,7 @@
 // worker thread; everything it returns is plain data that crosses threads
 // cheaply (a part's arrays are moved, not copied).
 
-const { computeSymbol } = require('../native');
+const { computeSymbol } = require('../engine');
 const { readBarsFile, readFilePart, formatDateKey, InputError } = require('./csv');
 const { sampleSeries } = require('./sample');
 

@@ -1,0 +1,62 @@
+'use strict';
+// Chooses the engine behind computeSymbol, emaLast and version: the native
+// module when it loads, otherwise the JavaScript engine, which gives the same
+// records bit for bit, more slowly.
+//
+// VELMORANT_ENGINE=native or =js forces one; forcing native when it cannot
+// load throws the load error. Naming a build folder with VELMORANT_BUILD is
+// a request for that native build, so it never falls back either.
+
+const ENGINE_NAMES = ['native', 'js'];
+
+function loadNative() {
+  return require('./native');
+}
+
+function loadJs() {
+  return require('./js-engine');
+}
+
+function forcedEngine() {
+  const forced = process.env.VELMORANT_ENGINE;
+  if (forced === undefined || forced === '') {
+    const build = process.env.VELMORANT_BUILD;
+    return build === undefined || build === '' ? null : 'native';
+  }
+  if (!ENGINE_NAMES.includes(forced)) {
+    throw new Error(`velmorant: VELMORANT_ENGINE must be "native" or "js", got ${JSON.stringify(forced)}`);
+  }
+  return forced;
+}
+
+function select() {
+  const forced = forcedEngine();
+  if (forced === 'native') return { engine: 'native', impl: loadNative(), nativeError: null };
+  if (forced === 'js') return { engine: 'js', impl: loadJs(), nativeError: null };
+  try {
+    return { engine: 'native', impl: loadNative(), nativeError: null };
+  } catch (nativeError) {
+    let impl;
+    try {
+      impl = loadJs();
+    } catch (jsError) {
+      // Without a JavaScript engine in this copy, the native error is the one to see.
+      if (jsError && jsError.code === 'MODULE_NOT_FOUND') throw nativeError;
+      throw jsError;
+    }
+    return { engine: 'js', impl, nativeError };
+  }
+}
+
+const chosen = select();
+
+module.exports = {
+  computeSymbol: chosen.impl.computeSymbol,
+  emaLast: chosen.impl.emaLast,
+  version: chosen.impl.version,
+  // 'native' or 'js'
+  engine: chosen.engine,
+  // Why the native module did not load when the JavaScript engine was chosen
+  // as the fallback; null when native was chosen or an engine was forced.
+  nativeError: chosen.nativeError,
+};

@@ -1,0 +1,53 @@
+'use strict';
+// Runs under the emulated arm64 Node.js (scripts/arm64/test.sh), in one
+// process because every emulated Node.js start costs seconds:
+// - an installed-like copy of the package whose only binary is
+//   prebuilds/linux-arm64/ must answer through it (the loader's choice);
+// - the JavaScript tests that prove the cross-built module right, against
+//   build/Arm64 (and, as they are written, the JavaScript engine on this
+//   Node.js): argument checks, whole records against the JavaScript model
+//   (the differential test), the module object and worker threads. The
+//   narrower record tests (gate, calendar, windows) add little here beyond
+//   emulation time.
+
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const fs = require('node:fs');
+const os = require('node:os');
+const path = require('node:path');
+
+const root = path.resolve(__dirname, '..', '..');
+const BINARY = path.join(root, 'build', 'Arm64', 'velmorant.node');
+const TEST_FILES = ['compute-symbol-args', 'ema-last', 'record', 'exports', 'workers'];
+
+// The package laid out as npm installs it, with the cross-built module as
+// its prebuilt binary and no build folder.
+function installedCopy() {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-arm64-'));
+  fs.copyFileSync(path.join(root, 'package.json'), path.join(dir, 'package.json'));
+  fs.cpSync(path.join(root, 'lib'), path.join(dir, 'lib'), { recursive: true });
+  fs.cpSync(path.join(root, 'node_modules', 'node-gyp-build'), path.join(dir, 'node_modules', 'node-gyp-build'),
+    { recursive: true });
+  const prebuilt = path.join(dir, 'prebuilds', 'linux-arm64', 'velmorant.napi.glibc.node');
+  fs.mkdirSync(path.dirname(prebuilt), { recursive: true });
+  fs.copyFileSync(BINARY, prebuilt);
+  return { dir, prebuilt };
+}
+
+console.log(`# arm64 Node.js ${process.version}`);
+delete process.env.VELMORANT_BUILD;
+delete process.env.VELMORANT_ENGINE;
+const copy = installedCopy();
+const installed = require(copy.dir);
+const loadedFrom = Object.keys(require.cache).filter((file) => file.endsWith('.node'));
+fs.rmSync(copy.dir, { recursive: true, force: true });
+
+test('an installed copy on linux-arm64 answers through its prebuilt binary', () => {
+  assert.equal(process.arch, 'arm64');
+  assert.equal(installed.engine, 'native');
+  assert.deepEqual(loadedFrom, [copy.prebuilt]);
+  assert.match(installed.version(), /^velmorant-\S+ 2\.1 \(.+, N-API 8\)$/);
+});
+
+process.env.VELMORANT_BUILD = 'Arm64';
+for (const name of TEST_FILES) require(path.join(root, 'test', 'js', `${name}.test.js`));

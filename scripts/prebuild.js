@@ -1,0 +1,112 @@
+#!/usr/bin/env node
+'use strict';
+// Builds the binaries shipped in the package, under prebuilds/ in the layout
+// that node-gyp-build reads: prebuilds/<platform>-<arch>/velmorant.napi[.<libc>].node
+// (one binary per platform serves every Node.js with Node-API 8). Run by
+// "npm pack" and "npm publish" (the prepack script), or as "npm run prebuild".
+//
+//   node scripts/prebuild.js [target...]     targets: host, linux-arm64
+//
+// With no target: this machine's platform, plus linux-arm64 when Debian's
+// aarch64 cross compiler is installed (skipped with a notice otherwise).
+// On Linux each binary is checked to need nothing but the C library, and the
+// newest GLIBC symbol version it references is printed.
+
+const { spawnSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const { findProgram } = require('./find-program');
+
+const root = path.resolve(__dirname, '..');
+const prebuildsDir = path.join(root, 'prebuilds');
+const CROSS_COMPILER = 'aarch64-linux-gnu-g++';
+// Shared libraries a shipped Linux binary may need: the C library itself.
+const ALLOWED_NEEDED = /^(libc\.so\.6|libm\.so\.6|ld-linux[-.\w]*\.so\.\d+)$/;
+
+function hostLibc() {
+  if (process.platform !== 'linux') return null;
+  return process.report.getReport().header.glibcVersionRuntime ? 'glibc' : 'musl';
+}
+
+const TARGETS = {
+  host: { variant: 'prebuild', platform: process.platform, arch: process.arch, libc: hostLibc() },
+  'linux-arm64': { variant: 'arm64', platform: 'linux', arch: 'arm64', libc: 'glibc', compiler: CROSS_COMPILER },
+};
+
+function output(cmd, args) {
+  const r = spawnSync(cmd, args, { encoding: 'utf8' });
+  if (r.error || r.status !== 0) {
+    throw new Error(`${cmd} ${args.join(' ')} failed: ${r.error ? r.error.message : r.stderr.trim()}`);
+  }
+  return r.stdout;
+}
+
+// The shared libraries an ELF file needs and the newest GLIBC_x.y version it
+// references; readelf reads every architecture's files.
+function elfNeeds(file) {
+  const needed = [...output('readelf', ['-d', '-W', file]).matchAll(/\(NEEDED\)\s+Shared library: \[([^\]]+)\]/g)]
+    .map((m) => m[1]);
+  const versions = [...new Set(output('readelf', ['-V', '-W', file]).match(/GLIBC_\d+(\.\d+)*/g) || [])]
+    .map((v) => v.slice('GLIBC_'.length).split('.').map(Number))
+    .sort((a, b) => a[0] - b[0] || (a[1] || 0) - (b[1] || 0) || (a[2] || 0) - (b[2] || 0));
+  const newest = versions.length > 0 ? versions[versions.length - 1].join('.') : null;
+  return { needed, glibc: newest };
+}
+
+function build(target) {
+  const r = spawnSync(process.execPath, [path.join(root, 'scripts', 'build.js'), target.variant],
+    { cwd: root, stdio: 'inherit' });
+  if (r.status !== 0) throw new Error(`the ${target.variant} build failed`);
+  return path.join(root, 'build', target.variant === 'arm64' ? 'Arm64' : 'Prebuild', 'velmorant.node');
+}
+
+function destination(target) {
+  const tags = ['velmorant', 'napi', ...(target.libc ? [target.libc] : [])].join('.');
+  return path.join(prebuildsDir, `${target.platform}-${target.arch}`, `${tags}.node`);
+}
+
+function prebuild(name) {
+  const target = TARGETS[name];
+  if (target.compiler && !findProgram(target.compiler)) {
+    console.log(`velmorant: no ${name} binary: ${target.compiler} is not installed ` +
+      '(apt-get install g++-aarch64-linux-gnu, or scripts/arm64/setup.sh)');
+    return;
+  }
+  const built = build(target);
+  let note = '';
+  if (target.platform === 'linux') {
+    const { needed, glibc } = elfNeeds(built);
+    const extra = needed.filter((lib) => !ALLOWED_NEEDED.test(lib));
+    if (extra.length > 0) throw new Error(`${built} needs ${extra.join(', ')} besides the C library`);
+    note = ` (needs ${needed.join(', ')}; newest symbol version GLIBC_${glibc})`;
+  }
+  const file = destination(target);
+  fs.mkdirSync(path.dirname(file), { recursive: true });
+  fs.copyFileSync(built, file);
+  console.log(`velmorant: ${path.relative(root, file)}${note}`);
+}
+
+function main(requested) {
+  for (const name of requested) {
+    if (!TARGETS[name]) {
+      console.error(`velmorant: unknown prebuild target "${name}" (expected ${Object.keys(TARGETS).join(', ')})`);
+      return 2;
+    }
+  }
+  const names = requested.length > 0 ? requested
+    : ['host', ...(process.platform === 'linux' && process.arch !== 'arm64' ? ['linux-arm64'] : [])];
+  // Whatever an earlier run left is removed, so that a package never carries
+  // a binary built from older sources.
+  fs.rmSync(prebuildsDir, { recursive: true, force: true });
+  try {
+    for (const name of names) prebuild(name);
+  } catch (err) {
+    console.error(`velmorant: prebuild: ${err.message}`);
+    return 1;
+  }
+  return 0;
+}
+
+if (require.main === module) process.exitCode = main(process.argv.slice(2));
+
+module.exports = { elfNeeds, ALLOWED_NEEDED, CROSS_COMPILER };
