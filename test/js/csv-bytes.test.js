@@ -148,7 +148,10 @@ test('endless or huge input without line ends is refused in bounded memory', () 
     assert.equal(r.status, 0, r.stderr);
     const { out, rssMb } = JSON.parse(r.stdout);
     assert.equal(out, '3 line longer than 64 KiB');
-    assert.ok(rssMb < 256, `peak RSS ${rssMb} MB`);
+    // The sanitizer runtime's shadow memory and quarantine add their own
+    // share; the bound still shows that the 2 GiB are never held.
+    const limitMb = process.env.VELMORANT_ASAN_RUNTIME ? 768 : 256;
+    assert.ok(rssMb < limitMb, `peak RSS ${rssMb} MB (limit ${limitMb} MB)`);
   });
   // A device is not a regular file: refused by name, never read.
   if (fs.existsSync('/dev/zero')) {

@@ -26,9 +26,9 @@ let work;
 let good; // the text of a readable symbol file
 let goodOld; // the same series ending half a year earlier
 
-function velmorant(args, { stdout = 'pipe' } = {}) {
+function velmorant(args, { stdout = 'pipe', env = process.env } = {}) {
   const r = spawnSync(process.execPath, [`--max-old-space-size=${HEAP_MB}`, bin, ...args], {
-    encoding: 'utf8', timeout: TIME_LIMIT_MS, stdio: ['ignore', stdout, 'pipe'], cwd: work,
+    encoding: 'utf8', timeout: TIME_LIMIT_MS, stdio: ['ignore', stdout, 'pipe'], cwd: work, env,
   });
   assert.equal(r.signal, null, `${args.join(' ')} ended by ${r.signal} (time limit ${TIME_LIMIT_MS} ms)`);
   return { code: r.status, stdout: r.stdout ?? '', stderr: r.stderr };
@@ -265,10 +265,20 @@ test('names that are not UTF-8, and one name in NFC and NFD', async (t) => {
   });
 });
 
+// A run that stops at a failed or closed stdout ends its process while the
+// workers still hold V8's memory. Under the sanitizer pass the leak checker
+// would report that memory at exit and change the status, so these runs
+// keep every other check but that one.
+function withoutLeakCheck() {
+  const env = { ...process.env };
+  if (env.ASAN_OPTIONS !== undefined) env.ASAN_OPTIONS += ':detect_leaks=0';
+  return env;
+}
+
 test('stdout on a full disk: one line, status 4, no stack trace', () => {
   const fd = fs.openSync('/dev/full', 'w');
   try {
-    const r = velmorant(['screen', '--sample-symbols', '20', '--sample-years', '2'], { stdout: fd });
+    const r = velmorant(['screen', '--sample-symbols', '20', '--sample-years', '2'], { stdout: fd, env: withoutLeakCheck() });
     assert.equal(r.code, 4);
     assert.equal(r.stderr, 'velmorant: cannot write the report to stdout: ENOSPC: no space left on device, write\n');
   } finally {
@@ -277,7 +287,9 @@ test('stdout on a full disk: one line, status 4, no stack trace', () => {
 });
 
 test('a reader that goes away early is not an error', async () => {
-  const child = spawn(process.execPath, [bin, 'screen', '--top', '0', '--format', 'csv'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(process.execPath, [bin, 'screen', '--top', '0', '--format', 'csv'], {
+    stdio: ['ignore', 'pipe', 'pipe'], env: withoutLeakCheck(),
+  });
   child.stdout.destroy();
   let stderr = '';
   child.stderr.on('data', (chunk) => { stderr += chunk; });

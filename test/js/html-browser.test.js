@@ -16,6 +16,15 @@ const { chartSeries } = require('../../lib/screen/chart-series');
 const { barsForShownRows } = require('../../lib/screen/chart-bars');
 const { writeHostileUniverse, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE } = require('./html-fixtures');
 
+// The browser is not what the sanitizer pass checks: it starts without a
+// preloaded sanitizer runtime and its settings, which would otherwise reach
+// Chromium's launcher script and every process it starts.
+function browserEnv() {
+  const env = { ...process.env };
+  for (const name of ['LD_PRELOAD', 'ASAN_OPTIONS', 'LSAN_OPTIONS', 'UBSAN_OPTIONS']) delete env[name];
+  return env;
+}
+
 const CHROMIUM_PATHS = [process.env.VELMORANT_CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser'].filter(Boolean);
 const CHROMIUM_FLAGS = [
   '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
@@ -124,6 +133,7 @@ describe('HTML report in Chromium', { skip }, () => {
     fs.writeFileSync(sample.file, renderHtml(result, { top: 0 }, { strictCharts: true }));
     browser = await puppeteer.launch({
       executablePath: chromium,
+      env: browserEnv(),
       headless: true,
       args: [...CHROMIUM_FLAGS, `--user-data-dir=${path.join(tmp, 'profile')}`],
     });
