@@ -11,7 +11,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
-const { DEFAULT_PARAMS, PARAM_NAMES, SLOT_NAMES } = require('../../lib/api.js');
+const { DEFAULT_PARAMS, PARAM_NAMES, DECODED_NAMES } = require('../../lib/api.js');
 const { DEFAULT_SAMPLE } = require('../../lib/screen/sample.js');
 const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('../../lib/screen/rank.js');
 const { OPTIONS } = require('../../lib/screen/options.js');
@@ -211,7 +211,8 @@ test('show prints every record value by name, each trend check with its figures,
   const pick = doc.rated[2];
   const r = velmorant('show', pick.symbol.toLowerCase(), universe);
   assert.equal(r.code, 0, r.stderr);
-  for (const name of SLOT_NAMES) assert.match(r.stdout, new RegExp(`^  ${name} +\\S`, 'm'), name);
+  for (const name of DECODED_NAMES) assert.match(r.stdout, new RegExp(`^  ${name} +(OK|-?\\d)`, 'm'), name);
+  assert.doesNotMatch(r.stdout, /undefined/);
   assert.match(r.stdout, new RegExp(`RS rating +${pick.rating} \\(1 to 99\\) among ${doc.rated.length} rated symbols`));
   const checks = r.stdout.split('\n').filter((l) => /^ {2}(pass|FAIL) /.test(l));
   assert.equal(checks.length, 6);

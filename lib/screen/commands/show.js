@@ -4,7 +4,7 @@
 // symbol has among all the others.
 
 const { EXIT, fail, parseCommand, helpText } = require('../options');
-const { PARAM, DOLLAR_VOLUME_SCALE, SLOT_NAMES } = require('../../api');
+const { PARAM, DECODED_NAMES } = require('../../api');
 const { formatDateKey } = require('../../dates');
 const { normaliseSymbol, symbolFromFileName } = require('../symbols');
 const { describeChecks } = require('../rank');
@@ -25,7 +25,7 @@ function slotMeaning(p) {
     emaC: `EMA of ${p[PARAM.emaPeriodC]} closes`,
     momentum: 'weighted momentum over 63, 126, 189 and 252 bars',
     momentumPrior: 'the same score 63 bars earlier',
-    avgDollarVolume: `average close x volume over ${p[PARAM.volumeWindow]} bars, in units of ${DOLLAR_VOLUME_SCALE.toLocaleString('en-US')}`,
+    avgValue: `average close x volume over ${p[PARAM.volumeWindow]} bars, in currency`,
     highMax: `highest high of the last ${p[PARAM.highWindow]} bars`,
     highMaxIndex: 'bar index of that high',
     rsiDaily: `RSI(${p[PARAM.rsiPeriod]}) of daily closes`,
@@ -83,9 +83,9 @@ function render(result, row, values) {
   }
   out.push('', 'Record:');
   const meaning = slotMeaning(p);
-  const slotRows = SLOT_NAMES.map((name) => {
+  const slotRows = DECODED_NAMES.map((name) => {
     let value = name === 'status' ? record.statusName : figure(record[name]);
-    if (name === 'avgDollarVolume' && Number.isFinite(record[name])) value += ` (${humanValue(record[name] * DOLLAR_VOLUME_SCALE)})`;
+    if (name === 'avgValue' && Number.isFinite(record[name])) value += ` (${humanValue(record[name])})`;
     if (name === 'highMaxIndex' && bars && Number.isInteger(record[name]) && record[name] < bars.dates.length) {
       value += ` (${formatDateKey(bars.dates[record[name]])})`;
     }
