@@ -5,6 +5,11 @@
 //
 //   node bench/compare.js [--symbols 200] [--bars 5000] [--rounds 15] [--seed 1]
 //                         [--scale-total 1000000] [--calls 200000] [--no-library]
+//                         [--baseline FOLDER]
+//
+// --baseline FOLDER also times build/FOLDER/velmorant.node (an earlier build
+// of the add-on kept for comparison) in the same interleaved rounds, after
+// checking that it returns the same records.
 //
 // 1. Generates a deterministic universe of seeded random walks over weekday
 //    calendars (a few weekdays dropped as holidays).
@@ -45,6 +50,7 @@ const { values: argv } = parseArgs({
     'scale-total': { type: 'string', default: '1000000' },
     calls: { type: 'string', default: '200000' },
     'no-library': { type: 'boolean', default: false },
+    baseline: { type: 'string' },
   },
 });
 
@@ -64,6 +70,16 @@ const SEED = positiveInt('seed');
 const SCALE_TOTAL = positiveInt('scale-total');
 const CALLS = positiveInt('calls');
 const WARMUP_ROUNDS = 3;
+
+function loadBaseline(folder) {
+  if (folder === undefined) return null;
+  if (!/^[A-Za-z][A-Za-z0-9_-]*$/.test(folder)) {
+    console.error(`--baseline must be a build folder name such as "Baseline", got ${JSON.stringify(folder)}`);
+    process.exit(2);
+  }
+  return require(require('path').join(__dirname, '..', 'build', folder, 'velmorant.node'));
+}
+const baseline = loadBaseline(argv.baseline);
 
 // ---------------------------------------------------------------------------
 // Deterministic data.
@@ -323,6 +339,26 @@ function nativeOver(universe) {
   }
 }
 
+function baselineOver(universe) {
+  const f = baseline.computeSymbol;
+  for (let i = 0; i < universe.length; i++) {
+    const s = universe[i];
+    sink += f(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[2];
+  }
+}
+
+// The baseline build must give the add-on's record, bit for bit.
+function agreeBaseline(label, s) {
+  if (!baseline) return;
+  const a = native.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, PARAMS);
+  const b = baseline.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, PARAMS);
+  const diff = differences(a, b);
+  if (diff.length > 0) {
+    console.error(`${label}: the baseline build differs from the add-on: ${diff.join('; ')}`);
+    process.exit(1);
+  }
+}
+
 function jsOver(universe) {
   for (let i = 0; i < universe.length; i++) {
     const s = universe[i];
@@ -455,22 +491,27 @@ function main() {
       `makeUniverse(${SYMBOLS}, ${BARS}, ${SEED})[${i}]`);
     statuses[native.computeSymbol(universe[i].dates, universe[i].high, universe[i].low, universe[i].close,
       universe[i].volume, PARAMS)[0]]++;
+    agreeBaseline(`universe symbol ${i}`, universe[i]);
   }
   console.log(`agreement: all 16 slots identical (Object.is) on ${fmt(SYMBOLS, 0)} universe symbols `
     + `(status 0/1/2: ${statuses.join('/')}), in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   console.log('');
 
   // Main comparison.
-  const [n, j] = interleaved([nativeOver, jsOver], universe, ROUNDS);
+  const [n, j, b] = interleaved(baseline ? [nativeOver, jsOver, baselineOver] : [nativeOver, jsOver], universe, ROUNDS);
   const row = (name, r) => [name, fmt(r.wall.median / totalBars, 2), fmt(r.cpu.median / totalBars, 2),
     fmt(r.cpu.min / totalBars, 2), fmt(r.cpu.median / SYMBOLS / 1000, 1),
     `${fmt(r.wall.median / 1e6, 1)} (${fmt(r.wall.min / 1e6, 1)}–${fmt(r.wall.max / 1e6, 1)})`];
   console.log(`over the universe: ${ROUNDS} interleaved rounds after ${WARMUP_ROUNDS} warm-up rounds; medians, `
     + 'and the best round as the least disturbed one');
   table(['', 'ns/bar wall', 'ns/bar CPU', 'best CPU', 'µs/symbol CPU', 'round ms wall (min–max)'],
-    [row('native computeSymbol', n), row('JS engine computeSymbol', j)]);
+    [row('native computeSymbol', n), row('JS engine computeSymbol', j)].concat(b ? [row('baseline build', b)] : []));
   console.log(`ratio JS / native: ${(j.wall.median / n.wall.median).toFixed(2)}× by median wall time, `
     + `${(j.cpu.median / n.cpu.median).toFixed(2)}× by median CPU time, ${(j.cpu.min / n.cpu.min).toFixed(2)}× by best rounds`);
+  if (b) {
+    console.log(`ratio baseline / native: ${(b.cpu.median / n.cpu.median).toFixed(3)}× by median CPU time, `
+      + `${(b.cpu.min / n.cpu.min).toFixed(3)}× by best rounds`);
+  }
   console.log('');
 
   // Boundary cost.
@@ -491,18 +532,20 @@ function main() {
     for (let i = 0; i < u.length; i++) {
       agree(`scaling universe of ${bars}-bar series, symbol ${i}`, u[i], PARAMS,
         `makeUniverse(${symbols}, ${bars}, ${SEED + bars})[${i}]`);
+      agreeBaseline(`scaling universe of ${bars}-bar series, symbol ${i}`, u[i]);
     }
     const rounds = Math.max(5, Math.min(ROUNDS, 9));
-    const [sn, sj] = interleaved([nativeOver, jsOver], u, rounds);
+    const [sn, sj, sb] = interleaved(baseline ? [nativeOver, jsOver, baselineOver] : [nativeOver, jsOver], u, rounds);
     const total = symbols * bars;
     scaleRows.push([`${fmt(bars, 0)} bars × ${fmt(symbols, 0)}`,
       fmt(sn.wall.median / total, 2), fmt(sj.wall.median / total, 2),
-      fmt(sn.cpu.median / total, 2), fmt(sj.cpu.median / total, 2),
-      `${(sj.cpu.median / sn.cpu.median).toFixed(2)}×`]);
+      fmt(sn.cpu.median / total, 2), fmt(sn.cpu.min / total, 2), fmt(sj.cpu.median / total, 2),
+      `${(sj.cpu.median / sn.cpu.median).toFixed(2)}×`]
+      .concat(sb ? [fmt(sb.cpu.median / total, 2), fmt(sb.cpu.min / total, 2)] : []));
   }
-  console.log('cost against series length (medians; every series agreed slot for slot first):');
-  table(['series', 'native ns/bar wall', 'JS ns/bar wall', 'native ns/bar CPU', 'JS ns/bar CPU', 'JS/native CPU'],
-    scaleRows);
+  console.log('cost against series length (medians, best native round; every series agreed slot for slot first):');
+  table(['series', 'native ns/bar wall', 'JS ns/bar wall', 'native ns/bar CPU', 'best', 'JS ns/bar CPU', 'JS/native CPU']
+    .concat(baseline ? ['baseline CPU', 'best'] : []), scaleRows);
   console.log('');
 
   const lib = loadLibrary();
