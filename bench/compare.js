@@ -26,7 +26,9 @@
 // 4. Times a call on a 10-bar series, which stops at the history gate, to
 //    show what one trip across the JavaScript/native boundary costs.
 // 5. Times both on universes of 500-, 5,000- and 50,000-bar series (about
-//    --scale-total bars each) to show how the cost per bar moves with length.
+//    --scale-total bars each) to show how the cost per bar moves with length,
+//    and on 20 500-bar series used again and again (cached, as right after
+//    parsing) beside the 500-bar universe that comes from memory.
 // 6. For context only: a popular general-purpose indicator package, if it is
 //    installed, computing three EMAs, an RSI and an ADX over the same series.
 //
@@ -526,18 +528,26 @@ function main() {
 
   // Length scaling.
   const scaleRows = [];
-  for (const bars of [500, 5000, 50000]) {
+  // Each length over a universe of about --scale-total bars, far larger than
+  // the caches, so that every series comes from memory; and the 500-bar case
+  // once more with a few series used again and again, which stay cached, as
+  // in a screener that evaluates each series right after parsing it.
+  const WARM_SERIES = 20;
+  for (const [bars, warm] of [[500, false], [500, true], [5000, false], [50000, false]]) {
     const symbols = Math.max(1, Math.round(SCALE_TOTAL / bars));
-    const u = makeUniverse(symbols, bars, SEED + bars);
-    for (let i = 0; i < u.length; i++) {
-      agree(`scaling universe of ${bars}-bar series, symbol ${i}`, u[i], PARAMS,
-        `makeUniverse(${symbols}, ${bars}, ${SEED + bars})[${i}]`);
-      agreeBaseline(`scaling universe of ${bars}-bar series, symbol ${i}`, u[i]);
+    const distinct = warm ? Math.min(WARM_SERIES, symbols) : symbols;
+    const made = makeUniverse(distinct, bars, SEED + bars);
+    for (let i = 0; i < made.length; i++) {
+      agree(`scaling universe of ${bars}-bar series, symbol ${i}`, made[i], PARAMS,
+        `makeUniverse(${distinct}, ${bars}, ${SEED + bars})[${i}]`);
+      agreeBaseline(`scaling universe of ${bars}-bar series, symbol ${i}`, made[i]);
     }
+    const u = [];
+    for (let i = 0; i < symbols; i++) u.push(made[i % distinct]);
     const rounds = Math.max(5, Math.min(ROUNDS, 9));
     const [sn, sj, sb] = interleaved(baseline ? [nativeOver, jsOver, baselineOver] : [nativeOver, jsOver], u, rounds);
     const total = symbols * bars;
-    scaleRows.push([`${fmt(bars, 0)} bars × ${fmt(symbols, 0)}`,
+    scaleRows.push([`${fmt(bars, 0)} bars × ${fmt(symbols, 0)}${warm ? ` (${distinct} series, cached)` : ''}`,
       fmt(sn.wall.median / total, 2), fmt(sj.wall.median / total, 2),
       fmt(sn.cpu.median / total, 2), fmt(sn.cpu.min / total, 2), fmt(sj.cpu.median / total, 2),
       `${(sj.cpu.median / sn.cpu.median).toFixed(2)}×`]
