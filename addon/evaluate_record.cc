@@ -40,8 +40,7 @@ namespace velmorant {
 namespace {
 
 struct PassState {
-  EmaPairState emaAB;  // emaA and emaB in the two lanes
-  EmaState emaC;
+  EmaQuadState ema;  // emaA, emaB and emaC in the first three lanes
   RsiState rsi;
   AdxState adx;
   double volumeSum;
@@ -138,8 +137,7 @@ VELMORANT_CPU_VARIANTS __attribute__((noinline)) bool runSegment(PassState& stat
     for (std::int32_t i = blockStart; i < blockEnd; ++i) {
       const double c = close[i];
       const double prevClose = close[i - 1];
-      emaStep(s.emaAB, bothLanes(c));
-      emaStep(s.emaC, c);
+      emaStep(s.ema, allLanes(c));
       if constexpr (phase == RsiPhase::seeding) rsiSeedStep(s.rsi, c - prevClose);
       if constexpr (phase == RsiPhase::smoothing) rsiSmoothStep(s.rsi, c - prevClose);
       adxMoveStep(s.adx, high[i], low[i], high[i - 1], low[i - 1], prevClose);
@@ -214,8 +212,8 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
   const PassInputs in{bars.dates, bars.high, bars.low, close, bars.volume,
                       windowStart(volumeWidth, n), windowStart(highWidth, n), n - 1};
 
-  PassState s{emaPairStart(close[0], params[PARAM_EMA_PERIOD_A], params[PARAM_EMA_PERIOD_B]),
-              emaStart(close[0], params[PARAM_EMA_PERIOD_C]),
+  PassState s{emaTripleStart(close[0], params[PARAM_EMA_PERIOD_A], params[PARAM_EMA_PERIOD_B],
+                             params[PARAM_EMA_PERIOD_C]),
               rsiStart(rsiPeriod),
               adxStart(params[PARAM_ADX_PERIOD], bars.high[0], bars.low[0]),
               0.0,
@@ -257,9 +255,9 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
     return EvaluateStatus::outOfMemory;
   }
 
-  record[SLOT_EMA_A] = firstOf(s.emaAB.value);
-  record[SLOT_EMA_B] = secondOf(s.emaAB.value);
-  record[SLOT_EMA_C] = s.emaC.value;
+  record[SLOT_EMA_A] = laneOf(s.ema.value, 0);
+  record[SLOT_EMA_B] = laneOf(s.ema.value, 1);
+  record[SLOT_EMA_C] = laneOf(s.ema.value, 2);
   record[SLOT_AVG_DOLLAR_VOLUME] = averageDollarVolumeFinish(s.volumeSum, volumeWidth);
   record[SLOT_HIGH_MAX] = s.high.best;
   record[SLOT_HIGH_MAX_INDEX] = static_cast<double>(s.high.index);

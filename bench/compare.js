@@ -5,6 +5,11 @@
 //
 //   node bench/compare.js [--symbols 200] [--bars 5000] [--rounds 15] [--seed 1]
 //                         [--scale-total 1000000] [--calls 200000] [--no-library]
+//                         [--baseline FOLDER]
+//
+// --baseline FOLDER also times build/FOLDER/velmorant.node (an earlier build
+// of the add-on kept for comparison) in the same interleaved rounds, after
+// checking that it returns the same records.
 //
 // 1. Generates a deterministic universe of seeded random walks over weekday
 //    calendars (a few weekdays dropped as holidays).
@@ -21,7 +26,9 @@
 // 4. Times a call on a 10-bar series, which stops at the history gate, to
 //    show what one trip across the JavaScript/native boundary costs.
 // 5. Times both on universes of 500-, 5,000- and 50,000-bar series (about
-//    --scale-total bars each) to show how the cost per bar moves with length.
+//    --scale-total bars each) to show how the cost per bar moves with length,
+//    and on 20 500-bar series used again and again (cached, as right after
+//    parsing) beside the 500-bar universe that comes from memory.
 // 6. For context only: a popular general-purpose indicator package, if it is
 //    installed, computing three EMAs, an RSI and an ADX over the same series.
 //
@@ -45,6 +52,7 @@ const { values: argv } = parseArgs({
     'scale-total': { type: 'string', default: '1000000' },
     calls: { type: 'string', default: '200000' },
     'no-library': { type: 'boolean', default: false },
+    baseline: { type: 'string' },
   },
 });
 
@@ -64,6 +72,16 @@ const SEED = positiveInt('seed');
 const SCALE_TOTAL = positiveInt('scale-total');
 const CALLS = positiveInt('calls');
 const WARMUP_ROUNDS = 3;
+
+function loadBaseline(folder) {
+  if (folder === undefined) return null;
+  if (!/^[A-Za-z][A-Za-z0-9_-]*$/.test(folder)) {
+    console.error(`--baseline must be a build folder name such as "Baseline", got ${JSON.stringify(folder)}`);
+    process.exit(2);
+  }
+  return require(require('path').join(__dirname, '..', 'build', folder, 'velmorant.node'));
+}
+const baseline = loadBaseline(argv.baseline);
 
 // ---------------------------------------------------------------------------
 // Deterministic data.
@@ -323,6 +341,26 @@ function nativeOver(universe) {
   }
 }
 
+function baselineOver(universe) {
+  const f = baseline.computeSymbol;
+  for (let i = 0; i < universe.length; i++) {
+    const s = universe[i];
+    sink += f(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[2];
+  }
+}
+
+// The baseline build must give the add-on's record, bit for bit.
+function agreeBaseline(label, s) {
+  if (!baseline) return;
+  const a = native.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, PARAMS);
+  const b = baseline.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, PARAMS);
+  const diff = differences(a, b);
+  if (diff.length > 0) {
+    console.error(`${label}: the baseline build differs from the add-on: ${diff.join('; ')}`);
+    process.exit(1);
+  }
+}
+
 function jsOver(universe) {
   for (let i = 0; i < universe.length; i++) {
     const s = universe[i];
@@ -455,22 +493,27 @@ function main() {
       `makeUniverse(${SYMBOLS}, ${BARS}, ${SEED})[${i}]`);
     statuses[native.computeSymbol(universe[i].dates, universe[i].high, universe[i].low, universe[i].close,
       universe[i].volume, PARAMS)[0]]++;
+    agreeBaseline(`universe symbol ${i}`, universe[i]);
   }
   console.log(`agreement: all 16 slots identical (Object.is) on ${fmt(SYMBOLS, 0)} universe symbols `
     + `(status 0/1/2: ${statuses.join('/')}), in ${((Date.now() - t0) / 1000).toFixed(1)} s`);
   console.log('');
 
   // Main comparison.
-  const [n, j] = interleaved([nativeOver, jsOver], universe, ROUNDS);
+  const [n, j, b] = interleaved(baseline ? [nativeOver, jsOver, baselineOver] : [nativeOver, jsOver], universe, ROUNDS);
   const row = (name, r) => [name, fmt(r.wall.median / totalBars, 2), fmt(r.cpu.median / totalBars, 2),
     fmt(r.cpu.min / totalBars, 2), fmt(r.cpu.median / SYMBOLS / 1000, 1),
     `${fmt(r.wall.median / 1e6, 1)} (${fmt(r.wall.min / 1e6, 1)}–${fmt(r.wall.max / 1e6, 1)})`];
   console.log(`over the universe: ${ROUNDS} interleaved rounds after ${WARMUP_ROUNDS} warm-up rounds; medians, `
     + 'and the best round as the least disturbed one');
   table(['', 'ns/bar wall', 'ns/bar CPU', 'best CPU', 'µs/symbol CPU', 'round ms wall (min–max)'],
-    [row('native computeSymbol', n), row('JS engine computeSymbol', j)]);
+    [row('native computeSymbol', n), row('JS engine computeSymbol', j)].concat(b ? [row('baseline build', b)] : []));
   console.log(`ratio JS / native: ${(j.wall.median / n.wall.median).toFixed(2)}× by median wall time, `
     + `${(j.cpu.median / n.cpu.median).toFixed(2)}× by median CPU time, ${(j.cpu.min / n.cpu.min).toFixed(2)}× by best rounds`);
+  if (b) {
+    console.log(`ratio baseline / native: ${(b.cpu.median / n.cpu.median).toFixed(3)}× by median CPU time, `
+      + `${(b.cpu.min / n.cpu.min).toFixed(3)}× by best rounds`);
+  }
   console.log('');
 
   // Boundary cost.
@@ -485,24 +528,34 @@ function main() {
 
   // Length scaling.
   const scaleRows = [];
-  for (const bars of [500, 5000, 50000]) {
+  // Each length over a universe of about --scale-total bars, far larger than
+  // the caches, so that every series comes from memory; and the 500-bar case
+  // once more with a few series used again and again, which stay cached, as
+  // in a screener that evaluates each series right after parsing it.
+  const WARM_SERIES = 20;
+  for (const [bars, warm] of [[500, false], [500, true], [5000, false], [50000, false]]) {
     const symbols = Math.max(1, Math.round(SCALE_TOTAL / bars));
-    const u = makeUniverse(symbols, bars, SEED + bars);
-    for (let i = 0; i < u.length; i++) {
-      agree(`scaling universe of ${bars}-bar series, symbol ${i}`, u[i], PARAMS,
-        `makeUniverse(${symbols}, ${bars}, ${SEED + bars})[${i}]`);
+    const distinct = warm ? Math.min(WARM_SERIES, symbols) : symbols;
+    const made = makeUniverse(distinct, bars, SEED + bars);
+    for (let i = 0; i < made.length; i++) {
+      agree(`scaling universe of ${bars}-bar series, symbol ${i}`, made[i], PARAMS,
+        `makeUniverse(${distinct}, ${bars}, ${SEED + bars})[${i}]`);
+      agreeBaseline(`scaling universe of ${bars}-bar series, symbol ${i}`, made[i]);
     }
+    const u = [];
+    for (let i = 0; i < symbols; i++) u.push(made[i % distinct]);
     const rounds = Math.max(5, Math.min(ROUNDS, 9));
-    const [sn, sj] = interleaved([nativeOver, jsOver], u, rounds);
+    const [sn, sj, sb] = interleaved(baseline ? [nativeOver, jsOver, baselineOver] : [nativeOver, jsOver], u, rounds);
     const total = symbols * bars;
-    scaleRows.push([`${fmt(bars, 0)} bars × ${fmt(symbols, 0)}`,
+    scaleRows.push([`${fmt(bars, 0)} bars × ${fmt(symbols, 0)}${warm ? ` (${distinct} series, cached)` : ''}`,
       fmt(sn.wall.median / total, 2), fmt(sj.wall.median / total, 2),
-      fmt(sn.cpu.median / total, 2), fmt(sj.cpu.median / total, 2),
-      `${(sj.cpu.median / sn.cpu.median).toFixed(2)}×`]);
+      fmt(sn.cpu.median / total, 2), fmt(sn.cpu.min / total, 2), fmt(sj.cpu.median / total, 2),
+      `${(sj.cpu.median / sn.cpu.median).toFixed(2)}×`]
+      .concat(sb ? [fmt(sb.cpu.median / total, 2), fmt(sb.cpu.min / total, 2)] : []));
   }
-  console.log('cost against series length (medians; every series agreed slot for slot first):');
-  table(['series', 'native ns/bar wall', 'JS ns/bar wall', 'native ns/bar CPU', 'JS ns/bar CPU', 'JS/native CPU'],
-    scaleRows);
+  console.log('cost against series length (medians, best native round; every series agreed slot for slot first):');
+  table(['series', 'native ns/bar wall', 'JS ns/bar wall', 'native ns/bar CPU', 'best', 'JS ns/bar CPU', 'JS/native CPU']
+    .concat(baseline ? ['baseline CPU', 'best'] : []), scaleRows);
   console.log('');
 
   const lib = loadLibrary();

@@ -5,13 +5,14 @@
 #include <cstdint>
 
 #include "indicators/double_pair.h"
+#include "indicators/double_quad.h"
 #include "indicators/floating_point.h"
 
 namespace velmorant {
 
 // The state is written for any value type with lane-wise * and +: a double,
-// or a pair of doubles so that two averages of the same series advance
-// together.
+// or a pair or a quad of doubles so that several averages of the same series
+// advance together.
 template <typename T>
 struct EmaStateOf {
   T alpha;
@@ -20,6 +21,7 @@ struct EmaStateOf {
 };
 using EmaState = EmaStateOf<double>;
 using EmaPairState = EmaStateOf<DoublePair>;
+using EmaQuadState = EmaStateOf<DoubleQuad>;
 
 inline EmaState emaStart(double first, std::int32_t period) {
   const double alpha = 2.0 / (static_cast<double>(period) + 1.0);
@@ -34,8 +36,18 @@ inline EmaPairState emaPairStart(double first, std::int32_t periodA, std::int32_
   return EmaPairState{makePair(a.alpha, b.alpha), makePair(a.beta, b.beta), bothLanes(first)};
 }
 
+// Three averages of one series in the first three lanes, with periodA,
+// periodB and periodC; the fourth lane repeats the third and is never read.
+inline EmaQuadState emaTripleStart(double first, std::int32_t periodA, std::int32_t periodB, std::int32_t periodC) {
+  const EmaState a = emaStart(first, periodA);
+  const EmaState b = emaStart(first, periodB);
+  const EmaState c = emaStart(first, periodC);
+  return EmaQuadState{makeQuad(a.alpha, b.alpha, c.alpha, c.alpha), makeQuad(a.beta, b.beta, c.beta, c.beta),
+                      allLanes(first)};
+}
+
 template <typename T>
-inline void emaStep(EmaStateOf<T>& s, T x) {
+inline void emaStep(EmaStateOf<T>& s, const T& x) {
   s.value = s.alpha * x + s.beta * s.value;
 }
 
