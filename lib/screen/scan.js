@@ -97,7 +97,9 @@ function scanLines(b, from, to, plan, kinds, out, file, firstLine) {
     for (;;) {
       const fieldStart = p;
       const kind = k < width ? kinds[k] : FIELD_BOUNDS;
-      let value = NaN;
+      // Written straight to the typed array: a local holding either an
+      // integer or NaN was boxed (a heap number per field).
+      fieldValues[k] = NaN;
       c = b[p];
       if (kind === FIELD_NUMBER) {
         let mantissa = 0;
@@ -118,14 +120,14 @@ function scanLines(b, from, to, plan, kinds, out, file, firstLine) {
           digits += scale;
         }
         if (digits > 0 && digits <= 9 && (c === delimiter || c === LF || c === CR)) {
-          value = scale > 0 ? mantissa / POW10[scale] : mantissa;
+          fieldValues[k] = scale > 0 ? mantissa / POW10[scale] : mantissa;
         }
       } else if (kind === FIELD_DATE && b[p + 4] === 45 && b[p + 7] === 45 && isDigit(c) && isDigit(b[p + 1])
         && isDigit(b[p + 2]) && isDigit(b[p + 3]) && isDigit(b[p + 5]) && isDigit(b[p + 6]) && isDigit(b[p + 8])
         && isDigit(b[p + 9])) {
         const after = b[p + 10];
         if (after === delimiter || after === LF || after === CR) {
-          value = dateKey(c * 1000 + b[p + 1] * 100 + b[p + 2] * 10 + b[p + 3] - 53328,
+          fieldValues[k] = dateKey(c * 1000 + b[p + 1] * 100 + b[p + 2] * 10 + b[p + 3] - 53328,
             b[p + 5] * 10 + b[p + 6] - 528, b[p + 8] * 10 + b[p + 9] - 528);
           p += 10;
           c = after;
@@ -134,7 +136,6 @@ function scanLines(b, from, to, plan, kinds, out, file, firstLine) {
       while (c !== delimiter && c !== LF && c !== CR) c = b[++p];
       fieldStarts[k] = fieldStart;
       fieldEnds[k] = p;
-      fieldValues[k] = value;
       if (c !== delimiter) break;
       p++;
       k++;
