@@ -44,7 +44,7 @@ function readPrice(b, starts, ends, values, plan, role, line, file) {
 // Reads the row whose fields are b[starts[k], ends[k]) into `out` (a
 // Collector), or counts it as a missing day. values[k] is field k's value
 // when the splitter already converted it (a plain decimal, or the date key
-// of a YYYY-MM-DD date), NaN when not. Throws an InputError naming
+// of a YYYY-MM-DD or YYYYMMDD date), NaN when not. Throws an InputError naming
 // the line for anything else that is wrong with it.
 function readBar(b, starts, ends, values, line, plan, out, file) {
   if (plan.period >= 0 && !isDailyPeriod(b, starts[plan.period], ends[plan.period])) {

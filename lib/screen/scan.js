@@ -73,10 +73,11 @@ function isDigit(c) {
 // unsigned decimal of at most 9 digits, accumulated in 32-bit integer
 // arithmetic (an integer of at most 15 digits divided by an exact power of
 // ten is the correctly rounded double, what Number() gives; longer ones
-// are left to the row reader, which takes up to 15), and a date written YYYY-MM-DD (its key). Any other field
-// value is NaN for the row reader to convert from its bytes. Columns the
-// plan does not read are only delimited. Returns the number of the last
-// line read.
+// are left to the row reader, which takes up to 15), and a date written
+// YYYY-MM-DD or YYYYMMDD (its key, the date stepped over at once). Any
+// other field value is NaN for the row reader to convert from its bytes.
+// Columns the plan does not read are only delimited. Returns the number of
+// the last line read.
 function scanLines(b, from, to, plan, kinds, out, file, firstLine) {
   const delimiter = plan.delimiter;
   const width = plan.width;
@@ -122,15 +123,25 @@ function scanLines(b, from, to, plan, kinds, out, file, firstLine) {
         if (digits > 0 && digits <= 9 && (c === delimiter || c === LF || c === CR)) {
           fieldValues[k] = scale > 0 ? mantissa / POW10[scale] : mantissa;
         }
-      } else if (kind === FIELD_DATE && b[p + 4] === 45 && b[p + 7] === 45 && isDigit(c) && isDigit(b[p + 1])
-        && isDigit(b[p + 2]) && isDigit(b[p + 3]) && isDigit(b[p + 5]) && isDigit(b[p + 6]) && isDigit(b[p + 8])
-        && isDigit(b[p + 9])) {
-        const after = b[p + 10];
-        if (after === delimiter || after === LF || after === CR) {
-          fieldValues[k] = dateKey(c * 1000 + b[p + 1] * 100 + b[p + 2] * 10 + b[p + 3] - 53328,
-            b[p + 5] * 10 + b[p + 6] - 528, b[p + 8] * 10 + b[p + 9] - 528);
-          p += 10;
-          c = after;
+      } else if (kind === FIELD_DATE && isDigit(c) && isDigit(b[p + 1]) && isDigit(b[p + 2]) && isDigit(b[p + 3])) {
+        const year = c * 1000 + b[p + 1] * 100 + b[p + 2] * 10 + b[p + 3] - 53328;
+        if (b[p + 4] === 45 && b[p + 7] === 45 && isDigit(b[p + 5]) && isDigit(b[p + 6]) && isDigit(b[p + 8])
+          && isDigit(b[p + 9])) {
+          // YYYY-MM-DD
+          const after = b[p + 10];
+          if (after === delimiter || after === LF || after === CR) {
+            fieldValues[k] = dateKey(year, b[p + 5] * 10 + b[p + 6] - 528, b[p + 8] * 10 + b[p + 9] - 528);
+            p += 10;
+            c = after;
+          }
+        } else if (isDigit(b[p + 4]) && isDigit(b[p + 5]) && isDigit(b[p + 6]) && isDigit(b[p + 7])) {
+          // YYYYMMDD
+          const after = b[p + 8];
+          if (after === delimiter || after === LF || after === CR) {
+            fieldValues[k] = dateKey(year, b[p + 4] * 10 + b[p + 5] - 528, b[p + 6] * 10 + b[p + 7] - 528);
+            p += 8;
+            c = after;
+          }
         }
       }
       while (c !== delimiter && c !== LF && c !== CR) c = b[++p];
