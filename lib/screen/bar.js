@@ -43,7 +43,8 @@ function readPrice(b, starts, ends, values, plan, role, line, file) {
 
 // Reads the row whose fields are b[starts[k], ends[k]) into `out` (a
 // Collector), or counts it as a missing day. values[k] is field k's value
-// when the splitter already converted it (a plain decimal), NaN when not. Throws an InputError naming
+// when the splitter already converted it (a plain decimal, or the date key
+// of a YYYY-MM-DD or YYYYMMDD date), NaN when not. Throws an InputError naming
 // the line for anything else that is wrong with it.
 function readBar(b, starts, ends, values, line, plan, out, file) {
   if (plan.period >= 0 && !isDailyPeriod(b, starts[plan.period], ends[plan.period])) {
@@ -53,7 +54,8 @@ function readBar(b, starts, ends, values, line, plan, out, file) {
   const id = plan.ticker >= 0 ? out.tickerId(b, starts[plan.ticker], ends[plan.ticker], line) : 0;
   const ds = starts[plan.date];
   const de = ends[plan.date];
-  const date = dateAt(b, ds, de, plan.dateFormat);
+  let date = values[plan.date];
+  if (Number.isNaN(date)) date = dateAt(b, ds, de, plan.dateFormat);
   if (!(date > 0)) {
     const hint = date === AMBIGUOUS_DATE
       ? 'month or day first? set the date format to mdy or dmy'

@@ -8,6 +8,7 @@
 const { InputError } = require('./input-error');
 const { readBar } = require('./bar');
 const { POW10 } = require('./fields');
+const { dateKey } = require('../dates');
 
 const CHUNK_BYTES = 1 << 20;
 // The longest line read; a longer one is an error at that line, so an
@@ -26,7 +27,9 @@ let ends = null;
 let values = null;
 function scratch() {
   if (buffer === null) {
-    buffer = Buffer.allocUnsafe(CHUNK_BYTES + MAX_LINE_BYTES + 2);
+    // A few bytes beyond the longest data, so that a look ahead at a
+    // fixed-width date never reads past the end.
+    buffer = Buffer.allocUnsafe(CHUNK_BYTES + MAX_LINE_BYTES + 2 + 16);
     starts = new Int32Array(MAX_LINE_BYTES + 2);
     ends = new Int32Array(MAX_LINE_BYTES + 2);
     values = new Float64Array(MAX_LINE_BYTES + 2);
@@ -46,15 +49,36 @@ function blank(b, from, to) {
   return true;
 }
 
+// What the splitter does with each column: find its bounds only, read
+// it as a number, or read it as a date.
+const FIELD_BOUNDS = 0;
+const FIELD_NUMBER = 1;
+const FIELD_DATE = 2;
+const NUMBER_ROLES = ['open', 'high', 'low', 'close', 'adjClose', 'volume'];
+
+function columnKinds(plan) {
+  const kinds = new Uint8Array(plan.width);
+  for (const role of NUMBER_ROLES) if (plan[role] >= 0) kinds[plan[role]] = FIELD_NUMBER;
+  kinds[plan.date] = FIELD_DATE;
+  return kinds;
+}
+
+function isDigit(c) {
+  return c >= 48 && c <= 57;
+}
+
 // Lines b[from, to), `to` just after a line end, numbered from
 // `firstLine`. One pass over the bytes finds the fields and, on the way,
-// the value of every field written as a plain unsigned decimal of at most
-// 9 digits, accumulated in 32-bit integer arithmetic (NaN for any other
-// field; the row reader converts those from their bytes). An integer of
-// at most 9 digits divided by an exact power of ten is the correctly
-// rounded double, what Number() gives. Returns the number of the last
-// line read.
-function scanLines(b, from, to, plan, out, file, firstLine) {
+// converts the fields the plan reads: a number written as a plain
+// unsigned decimal of at most 9 digits, accumulated in 32-bit integer
+// arithmetic (an integer of at most 15 digits divided by an exact power of
+// ten is the correctly rounded double, what Number() gives; longer ones
+// are left to the row reader, which takes up to 15), and a date written
+// YYYY-MM-DD or YYYYMMDD (its key, the date stepped over at once). Any
+// other field value is NaN for the row reader to convert from its bytes.
+// Columns the plan does not read are only delimited. Returns the number of
+// the last line read.
+function scanLines(b, from, to, plan, kinds, out, file, firstLine) {
   const delimiter = plan.delimiter;
   const width = plan.width;
   const needed = plan.needed;
@@ -70,38 +94,65 @@ function scanLines(b, from, to, plan, out, file, firstLine) {
     line++;
     const lineStart = p;
     let k = 0;
-    let fieldStart = p;
-    fieldStarts[0] = p;
-    let mantissa = 0;
-    let pointAt = -1;
-    let plain = true;
-    let c = b[p];
+    let c = 0;
     for (;;) {
-      const d = c - 48;
-      if (d >>> 0 <= 9) {
-        mantissa = (mantissa * 10 + d) | 0;
-      } else if (c === delimiter || c === 10 || c === 13) {
-        fieldEnds[k] = p;
-        // Digits in the field: its length less the point, if any.
-        const digitCount = p - fieldStart - (pointAt >= 0 ? 1 : 0);
-        fieldValues[k] = plain && digitCount > 0 && digitCount <= 9
-          ? (pointAt >= 0 ? mantissa / POW10[p - pointAt - 1] : mantissa)
-          : NaN;
-        if (c !== delimiter) break;
-        fieldStart = p + 1;
-        fieldStarts[++k] = fieldStart;
-        mantissa = 0;
-        pointAt = -1;
-        plain = true;
-      } else if (c === 46 && pointAt < 0 && pointIsDecimal) {
-        pointAt = p;
-      } else {
-        plain = false;
+      const fieldStart = p;
+      const kind = k < width ? kinds[k] : FIELD_BOUNDS;
+      // Written straight to the typed array: a local holding either an
+      // integer or NaN was boxed (a heap number per field).
+      fieldValues[k] = NaN;
+      c = b[p];
+      if (kind === FIELD_NUMBER) {
+        let mantissa = 0;
+        while (c >= 48 && c <= 57) {
+          mantissa = (mantissa * 10 + (c - 48)) | 0;
+          c = b[++p];
+        }
+        let digits = p - fieldStart;
+        let scale = 0;
+        if (c === 46 && pointIsDecimal) {
+          const pointAt = p;
+          c = b[++p];
+          while (c >= 48 && c <= 57) {
+            mantissa = (mantissa * 10 + (c - 48)) | 0;
+            c = b[++p];
+          }
+          scale = p - pointAt - 1;
+          digits += scale;
+        }
+        if (digits > 0 && digits <= 9 && (c === delimiter || c === LF || c === CR)) {
+          fieldValues[k] = scale > 0 ? mantissa / POW10[scale] : mantissa;
+        }
+      } else if (kind === FIELD_DATE && isDigit(c) && isDigit(b[p + 1]) && isDigit(b[p + 2]) && isDigit(b[p + 3])) {
+        const year = c * 1000 + b[p + 1] * 100 + b[p + 2] * 10 + b[p + 3] - 53328;
+        if (b[p + 4] === 45 && b[p + 7] === 45 && isDigit(b[p + 5]) && isDigit(b[p + 6]) && isDigit(b[p + 8])
+          && isDigit(b[p + 9])) {
+          // YYYY-MM-DD
+          const after = b[p + 10];
+          if (after === delimiter || after === LF || after === CR) {
+            fieldValues[k] = dateKey(year, b[p + 5] * 10 + b[p + 6] - 528, b[p + 8] * 10 + b[p + 9] - 528);
+            p += 10;
+            c = after;
+          }
+        } else if (isDigit(b[p + 4]) && isDigit(b[p + 5]) && isDigit(b[p + 6]) && isDigit(b[p + 7])) {
+          // YYYYMMDD
+          const after = b[p + 8];
+          if (after === delimiter || after === LF || after === CR) {
+            fieldValues[k] = dateKey(year, b[p + 4] * 10 + b[p + 5] - 528, b[p + 6] * 10 + b[p + 7] - 528);
+            p += 8;
+            c = after;
+          }
+        }
       }
-      c = b[++p];
+      while (c !== delimiter && c !== LF && c !== CR) c = b[++p];
+      fieldStarts[k] = fieldStart;
+      fieldEnds[k] = p;
+      if (c !== delimiter) break;
+      p++;
+      k++;
     }
     if (p - lineStart > MAX_LINE_BYTES) throw tooLong(file, line);
-    p += c === 13 && b[p + 1] === 10 ? 2 : 1;
+    p += c === CR && b[p + 1] === LF ? 2 : 1;
     const count = k + 1;
     if (count < needed || count > width) {
       if (count === 1 && blank(b, fieldStarts[0], fieldEnds[0])) continue;
@@ -128,6 +179,7 @@ function afterLastLineEnd(b, limit) {
 // Throws NEEDS_CSV_PARSE at the first quote.
 function scanRange(source, start, end, plan, out, file, firstLine, onChunk) {
   const b = scratch();
+  const kinds = columnKinds(plan);
   let carry = 0;
   let pos = start;
   let line = firstLine - 1;
@@ -144,7 +196,7 @@ function scanRange(source, start, end, plan, out, file, firstLine, onChunk) {
     const cut = afterLastLineEnd(b, limit);
     if (cut > 0) {
       if (b.subarray(0, cut).indexOf(QUOTE) !== -1) throw NEEDS_CSV_PARSE;
-      line = scanLines(b, 0, cut, plan, out, file, line + 1);
+      line = scanLines(b, 0, cut, plan, kinds, out, file, line + 1);
       bytes += cut;
       if (onChunk) onChunk(bytes, out.n);
     }

@@ -19,12 +19,19 @@ const MAX_SPARE = 16;
 // Series up to this many bars reuse arrays of their length in eachSeries.
 const SHORT_SERIES = 32;
 
+// A spare array's full length: columns are views of the first `size`
+// elements of a spare, and what goes back is the whole of it.
+function capacityOf(a) {
+  return a.buffer.byteLength / a.BYTES_PER_ELEMENT;
+}
+
 function takeSpare(Type, size) {
   for (let i = spare.length - 1; i >= 0; i--) {
     const a = spare[i];
-    if (a.constructor === Type && a.length >= size && a.length <= size * 2) {
+    const capacity = capacityOf(a);
+    if (a.constructor === Type && capacity >= size && capacity <= size * 2) {
       spare.splice(i, 1);
-      return a;
+      return new Type(a.buffer, 0, size);
     }
   }
   return null;
@@ -86,8 +93,7 @@ class Collector {
     const keep = this.n;
     const move = (Type, old) => {
       // Every column gets exactly `size` elements (a spare may be longer).
-      const spareArray = takeSpare(Type, size);
-      const next = spareArray ? spareArray.subarray(0, size) : new Type(size);
+      const next = takeSpare(Type, size) || new Type(size);
       if (old) next.set(old.subarray(0, keep));
       return next;
     };
