@@ -21,9 +21,9 @@ function hex(typed) {
 }
 
 function probeResults(engine, list) {
-  return list.map((spec) => {
-    const s = randomWalkSeries(spec.count, spec.seed);
-    const record = engine.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, params(spec.params));
+  return list.map((probe) => {
+    const s = randomWalkSeries(probe.count, probe.seed);
+    const record = engine.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, params(probe.params));
     return { record: hex(record), ema: hex(Float64Array.of(engine.emaLast(s.close, 20))) };
   });
 }

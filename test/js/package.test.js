@@ -107,9 +107,9 @@ function screenSummary(machine, project) {
 function assertSameResults(got, context) {
   const expected = probeResults(native, PROBE_SERIES);
   got.results.forEach((result, i) => {
-    const spec = JSON.stringify(PROBE_SERIES[i]);
-    assert.equal(result.record, expected[i].record, `record of ${spec} ${context}`);
-    assert.equal(result.ema, expected[i].ema, `emaLast of ${spec} ${context}`);
+    const series = JSON.stringify(PROBE_SERIES[i]);
+    assert.equal(result.record, expected[i].record, `record of ${series} ${context}`);
+    assert.equal(result.ema, expected[i].ema, `emaLast of ${series} ${context}`);
   });
   assert.equal(got.results.length, PROBE_SERIES.length);
 }
