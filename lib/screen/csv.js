@@ -22,7 +22,7 @@
 // the file is a symbol of its own (both normalised by symbols.js).
 
 const { InputError } = require('./input-error');
-const { readBarsFile, readFilePart, parseBars, lineCuts, readReason } = require('./read-file');
+const { readBarsFile, readFilePart, parseBars, lineCuts } = require('./read-file');
 const { numberAt } = require('./fields');
 const { symbolFromFileName } = require('./symbols');
 const { formatDateKey } = require('../dates');

@@ -11,16 +11,11 @@
 
 const { PARAM, PARAM_NAMES } = require('../api');
 const { htmlText, jsonForScript } = require('./escape');
-const { selectRows, describeSkip } = require('./report');
-const { humanValue } = require('./report-table');
+const { selectRows, describeSkip, plural, fixed, humanValue, describeSource } = require('./report');
 const { trendChecks, fromHighPct } = require('./rank');
 const { barsForShownRows } = require('./chart-bars');
 const { chartPayload, DEFAULT_CHART_YEARS } = require('./html/chart-payload');
 const { chartLibraryText, ownFile, scriptHash, scriptElementText, styleElementText } = require('./html/inline');
-
-function fixed(v, digits) {
-  return Number.isFinite(v) ? v.toFixed(digits) : '-';
-}
 
 // The ranked table's columns: those of the table format plus the last date.
 // `key` names the row field the page sorts by.
@@ -76,17 +71,6 @@ function rowModel(r, nearHighPct) {
     highMax: x.highMax,
     checks,
   };
-}
-
-function plural(n, word) {
-  return `${n} ${word}${n === 1 ? '' : 's'}`;
-}
-
-function sourceText(source) {
-  if (source.kind === 'sample') {
-    return `the built-in sample universe (seed ${source.seed}, ${plural(source.symbols, 'symbol')}, ${source.firstDate} to ${source.lastDate})`;
-  }
-  return `${plural(source.files, 'file')} in ${source.paths.join(', ')}`;
 }
 
 function summaryText(result, shown) {
@@ -177,7 +161,7 @@ function renderHtml(result, view = {}, options = {}) {
     TITLE: htmlText(title),
     LIBRARY_STYLE: library.style,
     STYLE: styleElementText(ownFile('page.css'), 'the report stylesheet'),
-    SOURCE: htmlText(`Screen of ${sourceText(result.source)}`),
+    SOURCE: htmlText(`Screen of ${describeSource(result.source)}`),
     SUMMARY: htmlText(summaryText(result, rows.length)),
     TABLE: rows.length > 0 ? tableHtml(models) : `<p class="empty">${htmlText(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.')}</p>`,
     NOT_RATED: notRatedHtml(result.unrated),

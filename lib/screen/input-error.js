@@ -20,4 +20,16 @@ function describeField(text) {
   return s === '' ? 'an empty field' : JSON.stringify(s.length > 40 ? `${s.slice(0, 40)}…` : s);
 }
 
-module.exports = { InputError, describeField };
+// A file-system error in a few words, for "cannot read: ...".
+function readReason(err) {
+  switch (err && err.code) {
+    case 'ENOENT': return 'no such file';
+    case 'EACCES': case 'EPERM': return 'permission denied';
+    case 'EISDIR': return 'is a folder';
+    case 'ELOOP': return 'too many levels of links';
+    case 'ENOTDIR': return 'a path component is not a folder';
+    default: return err && err.message ? err.message : String(err);
+  }
+}
+
+module.exports = { InputError, describeField, readReason };

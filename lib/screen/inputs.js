@@ -14,6 +14,7 @@
 const fs = require('fs');
 const path = require('path');
 const { symbolFromFileName } = require('./symbols');
+const { readReason } = require('./input-error');
 
 const DATA_EXTENSIONS = new Set(['.csv', '.txt']);
 const SEPARATOR = Buffer.from(path.sep);
@@ -22,16 +23,6 @@ const DOT = 0x2e;
 // Why a path could not be taken. Shapes match the reader's skip entries.
 function problem(file, reason) {
   return { file, line: 0, reason };
-}
-
-function readReason(err) {
-  switch (err && err.code) {
-    case 'ENOENT': return 'no such file';
-    case 'EACCES': case 'EPERM': return 'permission denied';
-    case 'ELOOP': return 'too many levels of links';
-    case 'ENOTDIR': return 'a path component is not a folder';
-    default: return err && err.message ? err.message : String(err);
-  }
 }
 
 // What kind of non-regular file a stat describes, for the skip reason.

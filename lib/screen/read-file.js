@@ -9,7 +9,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const { InputError } = require('./input-error');
+const { InputError, readReason } = require('./input-error');
 const { planFromHeader, detectDelimiter } = require('./layout');
 const { scanRange, tooLong, NEEDS_CSV_PARSE, MAX_LINE_BYTES } = require('./scan');
 const { readQuoted } = require('./quoted');
@@ -22,15 +22,6 @@ const BOM = [0xef, 0xbb, 0xbf];
 // Rows a file is first sized for before its first chunk shows the real
 // row length.
 const FIRST_GUESS_BYTES_PER_ROW = 40;
-
-function readReason(err) {
-  switch (err && err.code) {
-    case 'ENOENT': return 'no such file';
-    case 'EACCES': case 'EPERM': return 'permission denied';
-    case 'EISDIR': return 'is a folder';
-    default: return err && err.message ? err.message : String(err);
-  }
-}
 
 // A byte source with positional reads: a file descriptor or a buffer.
 // `timing.read` (when given) collects the milliseconds spent reading.
@@ -278,4 +269,4 @@ function lineCuts(file, size, parts) {
   return cuts;
 }
 
-module.exports = { readBarsFile, readFilePart, parseBars, lineCuts, readReason };
+module.exports = { readBarsFile, readFilePart, parseBars, lineCuts };

@@ -3,22 +3,11 @@
 // not be rated (a few of them while --top is in effect), and a summary.
 // Everything that came from the input is escaped for the terminal.
 
-const { selectRows, selectUnrated, failedChecks, plural, NOT_RATED_PREVIEW } = require('./report');
+const {
+  selectRows, selectUnrated, failedChecks, plural, fixed, humanValue, describeSource, NOT_RATED_PREVIEW,
+} = require('./report');
 const { terminalText } = require('./escape');
 const { engine, nativeError } = require('../engine');
-
-function fixed(v, digits) {
-  return Number.isFinite(v) ? v.toFixed(digits) : '-';
-}
-
-function humanValue(v) {
-  if (!Number.isFinite(v)) return '-';
-  const units = [[1e12, 'T'], [1e9, 'B'], [1e6, 'M'], [1e3, 'K']];
-  for (const [size, suffix] of units) {
-    if (Math.abs(v) >= size) return `${(v / size).toFixed(v / size >= 100 ? 0 : 1)}${suffix}`;
-  }
-  return v.toFixed(0);
-}
 
 // The widest of the texts' lengths (a loop: a spread of hundreds of
 // thousands of arguments would overflow the stack).
@@ -32,14 +21,6 @@ function padTable(header, rows, rightAligned) {
   const widths = header.map((h, i) => widest(rows.map((r) => r[i]), h.length));
   const line = (cells) => cells.map((c, i) => (rightAligned[i] ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join('  ').trimEnd();
   return [line(header), ...rows.map(line)].join('\n');
-}
-
-function describeSource(result) {
-  const s = result.source;
-  if (s.kind === 'sample') {
-    return `the built-in sample universe (seed ${s.seed}, ${plural(s.symbols, 'symbol')}, ${s.firstDate} to ${s.lastDate})`;
-  }
-  return `${plural(s.files, 'file')} in ${s.paths.map(terminalText).join(', ')}`;
 }
 
 // "pass", or "-" with the checks that failed ("- <EMA200, far from high").
@@ -88,7 +69,7 @@ function missingDayLines(result) {
 
 function render(result, view = {}) {
   const rows = selectRows(result, view);
-  const out = [`Screen of ${describeSource(result)}`, ''];
+  const out = [`Screen of ${describeSource(result.source, terminalText)}`, ''];
   if (rows.length > 0) {
     const header = ['Symbol', 'RS', 'Close', 'From high', 'RSI d', 'RSI w', 'RSI m', 'ADX', 'Avg value', 'Last date', 'Trend'];
     const right = [false, true, true, true, true, true, true, true, true, false, false];
@@ -128,4 +109,4 @@ function render(result, view = {}) {
   return `${out.join('\n')}\n`;
 }
 
-module.exports = { render, humanValue, trendCell };
+module.exports = { render, trendCell };

@@ -93,6 +93,29 @@ function plural(n, word, many = `${word}s`) {
   return `${n} ${n === 1 ? word : many}`;
 }
 
+function fixed(v, digits) {
+  return Number.isFinite(v) ? v.toFixed(digits) : '-';
+}
+
+// An amount with a K, M, B or T suffix ("16.4M"); "-" when unknown.
+function humanValue(v) {
+  if (!Number.isFinite(v)) return '-';
+  const units = [[1e12, 'T'], [1e9, 'B'], [1e6, 'M'], [1e3, 'K']];
+  for (const [size, suffix] of units) {
+    if (Math.abs(v) >= size) return `${(v / size).toFixed(v / size >= 100 ? 0 : 1)}${suffix}`;
+  }
+  return v.toFixed(0);
+}
+
+// What was screened, in words; `pathText` makes each input path safe for
+// where the text is shown.
+function describeSource(source, pathText = (p) => p) {
+  if (source.kind === 'sample') {
+    return `the built-in sample universe (seed ${source.seed}, ${plural(source.symbols, 'symbol')}, ${source.firstDate} to ${source.lastDate})`;
+  }
+  return `${plural(source.files, 'file')} in ${source.paths.map(pathText).join(', ')}`;
+}
+
 // Output formats: name → module exporting render(result, view); the html
 // module exports renderHtml(result, view, options).
 const FORMAT_MODULES = {
@@ -140,4 +163,7 @@ module.exports = {
   failedChecks,
   describeSkip,
   plural,
+  fixed,
+  humanValue,
+  describeSource,
 };

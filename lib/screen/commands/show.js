@@ -9,7 +9,7 @@ const { formatDateKey } = require('../../dates');
 const { normaliseSymbol, symbolFromFileName } = require('../symbols');
 const { describeChecks } = require('../rank');
 const { terminalText } = require('../escape');
-const { humanValue } = require('../report-table');
+const { humanValue } = require('../report');
 const { failedChecks } = require('../report');
 const { screenUniverse, warnSkipped } = require('./universe');
 
