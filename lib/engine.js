@@ -36,15 +36,7 @@ function select() {
   try {
     return { engine: 'native', impl: loadNative(), nativeError: null };
   } catch (nativeError) {
-    let impl;
-    try {
-      impl = loadJs();
-    } catch (jsError) {
-      // Without a JavaScript engine in this copy, the native error is the one to see.
-      if (jsError && jsError.code === 'MODULE_NOT_FOUND') throw nativeError;
-      throw jsError;
-    }
-    return { engine: 'js', impl, nativeError };
+    return { engine: 'js', impl: loadJs(), nativeError };
   }
 }
 

@@ -13,7 +13,6 @@ const path = require('node:path');
 const native = require('../../lib/native');
 const { PACKAGE_ROOT } = require('./helpers');
 
-const HAS_JS_ENGINE = fs.existsSync(path.join(PACKAGE_ROOT, 'lib', 'js-engine', 'index.js'));
 // The child reports a load error itself and exits normally: an uncaught
 // exception would end it without the teardown the sanitizer pass's leak
 // check expects.
@@ -77,12 +76,6 @@ test('without a module that loads, the JavaScript engine answers; forcing native
   assert.match(chooseCopy({ VELMORANT_ENGINE: 'native' }).error, /velmorant\.node/);
   fs.rmSync(path.join(dir, 'build'), { recursive: true });
 
-  if (!HAS_JS_ENGINE) {
-    // With no engine at all, the error to see is why the native one failed.
-    assert.match(chooseCopy({}).error, notFound);
-    t.diagnostic('SKIPPED the JavaScript-engine cases: lib/js-engine is not part of this tree yet');
-    return;
-  }
   for (const env of [{}, { VELMORANT_ENGINE: 'js' }]) {
     const got = chooseCopy(env);
     assert.equal(got.engine, 'js', JSON.stringify(got));

@@ -19,7 +19,6 @@ const { elfNeeds, ALLOWED_NEEDED, CROSS_COMPILER } = require('../../scripts/preb
 const { findProgram } = require('../../scripts/find-program');
 
 const PROBE = path.join(__dirname, 'package-probe.js');
-const HAS_JS_ENGINE = fs.existsSync(path.join(PACKAGE_ROOT, 'lib', 'js-engine', 'index.js'));
 const TOOLS = ['cmake', 'make', 'c++', 'g++', 'gcc', 'cc', 'clang', 'clang++'];
 
 function seconds(since) {
@@ -176,10 +175,6 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
   assert.match(forced.stderr, /the native module was not found/);
   assert.ok(!fs.existsSync(prebuilt));
 
-  if (!HAS_JS_ENGINE) {
-    t.diagnostic('SKIPPED the JavaScript-engine half: lib/js-engine is not part of this tree yet');
-    return;
-  }
   const viaJs = probeOk(machine, project);
   assert.equal(viaJs.engine, 'js');
   assertSameResults(viaJs, 'through the JavaScript engine');
