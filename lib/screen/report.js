@@ -127,20 +127,9 @@ const FORMAT_MODULES = {
 };
 const FORMATS = Object.keys(FORMAT_MODULES);
 
-// The module that renders `format`. html is written by its own module,
-// loaded only when asked for: where it is missing, the run stops with a
-// clear message before any work is done.
+// The module that renders `format`; each is loaded only when asked for.
 function formatModule(format) {
-  try {
-    return require(FORMAT_MODULES[format]);
-  } catch (err) {
-    // Only the report module itself missing; a dependency it lacks is a
-    // failure of its own and keeps its message.
-    if (format === 'html' && err && err.code === 'MODULE_NOT_FOUND' && /^Cannot find module '\.\/html-report'/.test(err.message)) {
-      throw new Error('--format html is not available in this build (lib/screen/html-report.js is missing)');
-    }
-    throw err;
-  }
+  return require(FORMAT_MODULES[format]);
 }
 
 function render(result, format, view, options = {}) {
@@ -156,7 +145,6 @@ module.exports = {
   SORT_KEYS,
   SORT_NAMES,
   render,
-  formatModule,
   selectRows,
   selectUnrated,
   sortRows,

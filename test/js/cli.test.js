@@ -237,16 +237,10 @@ test('--date-format takes ymd, mdy or dmy', () => {
   assert.match(bad.stderr, /--date-format must be ymd, mdy or dmy/);
 });
 
-test('--format html is written by the report module, or refused clearly where it is missing', () => {
-  const present = fs.existsSync(path.join(root, 'lib', 'screen', 'html-report.js'));
+test('--format html is written by the report module', () => {
   const r = velmorant('screen', universe, '--format', 'html', '--top', '3');
-  if (present) {
-    assert.equal(r.code, 0, r.stderr);
-    assert.match(r.stdout, /<html/i);
-  } else {
-    assert.equal(r.code, 4);
-    assert.equal(r.stderr, 'velmorant: --format html is not available in this build (lib/screen/html-report.js is missing)\n');
-  }
+  assert.equal(r.code, 0, r.stderr);
+  assert.match(r.stdout, /<html/i);
 });
 
 test('the progress bar is cleared when the run is interrupted, and the signal ends the process', () => {

@@ -3,7 +3,7 @@
 
 const fs = require('fs');
 const { EXIT, fail, parseCommand, helpText } = require('../options');
-const { render, formatModule, DEFAULT_FORMAT, TABLE_TOP } = require('../report');
+const { render, DEFAULT_FORMAT, TABLE_TOP } = require('../report');
 const { normaliseSymbol } = require('../symbols');
 const { terminalText } = require('../escape');
 const { writeReportFile } = require('../output');
@@ -35,7 +35,6 @@ async function run(argv, io) {
     return EXIT.OK;
   }
   const format = values.format ?? DEFAULT_FORMAT;
-  formatModule(format);
   const only = onlySymbols(values);
   const view = {
     top: values.top ?? (format === 'table' ? TABLE_TOP : 0),
