@@ -77,11 +77,9 @@ function decodeRecord(record) {
   return out;
 }
 
-// The YYYYMMDD integer for a date in any form computeBars accepts (see
-// lib/dates.js), or NaN.
-function toDateKey(value) {
-  return dayKeyOf(value);
-}
+// toDateKey: the YYYYMMDD integer for a date in any form computeBars
+// accepts (see lib/dates.js), or NaN.
+const toDateKey = dayKeyOf;
 
 function toNumber(value) {
   if (typeof value === 'number') return value;
@@ -116,7 +114,8 @@ function barDates(bars) {
   }
   const newestFirst = n > 1 && keys[1] < keys[0];
   for (let i = 1; i < n; i++) {
-    const [a, b] = [keys[i - 1], keys[i]];
+    const a = keys[i - 1];
+    const b = keys[i];
     if (a === b) {
       throw new TypeError(`computeBars: bar ${i} field "date" (${b}) repeats the date of bar ${i - 1}; bars must have one bar per date`);
     }
