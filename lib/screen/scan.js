@@ -4,11 +4,14 @@
 // line into fields at the delimiter, without decoding text. A partial line
 // at the end of a chunk is carried to the front for the next one. Files
 // holding a double quote anywhere are left to the csv-parse splitter.
+// With the compiled module loaded, its fast path (fast-rows.js) reads the
+// plain lines of each chunk and hands the others to scanLines here.
 
 const { InputError } = require('./input-error');
 const { readBar } = require('./bar');
 const { POW10 } = require('./fields');
 const { dateKey } = require('../dates');
+const { fastRows } = require('./fast-rows');
 
 const CHUNK_BYTES = 1 << 20;
 // The longest line read; a longer one is an error at that line, so an
@@ -180,6 +183,8 @@ function afterLastLineEnd(b, limit) {
 function scanRange(source, start, end, plan, out, file, firstLine, onChunk) {
   const b = scratch();
   const kinds = columnKinds(plan);
+  const fast = fastRows(plan);
+  const readLines = (from, to, first) => scanLines(b, from, to, plan, kinds, out, file, first);
   let carry = 0;
   let pos = start;
   let line = firstLine - 1;
@@ -196,7 +201,7 @@ function scanRange(source, start, end, plan, out, file, firstLine, onChunk) {
     const cut = afterLastLineEnd(b, limit);
     if (cut > 0) {
       if (b.subarray(0, cut).indexOf(QUOTE) !== -1) throw NEEDS_CSV_PARSE;
-      line = scanLines(b, 0, cut, plan, kinds, out, file, line + 1);
+      line = fast === null ? readLines(0, cut, line + 1) : fast(b, 0, cut, out, line + 1, readLines);
       bytes += cut;
       if (onChunk) onChunk(bytes, out.n);
     }

@@ -9,6 +9,8 @@
 #                       plain reduction with weekKey and monthKey
 #   fuzz_record         evaluateRecord (single pass) against
 #                       evaluateRecordByKernels, bit for bit
+#   fuzz_row_scan       the bar-file reader's fast path over any bytes:
+#                       its two splitters against each other
 #
 #   scripts/reliability/libfuzzer.sh [seconds per target] [target...]
 #
@@ -23,7 +25,7 @@ source "$(dirname "$0")/common.sh"
 SECONDS_PER_TARGET="${1:-60}"
 shift || true
 TARGETS=("$@")
-if [ "${#TARGETS[@]}" -eq 0 ]; then TARGETS=(kernels period_closes record); fi
+if [ "${#TARGETS[@]}" -eq 0 ]; then TARGETS=(kernels period_closes record row_scan); fi
 
 cd "$ROOT"
 step "build the fuzz targets (node scripts/build.js fuzz)"

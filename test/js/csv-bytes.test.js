@@ -12,6 +12,7 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
 const { parseBars, readBarsFile } = require('../../lib/screen/csv.js');
+const { useFastRows } = require('../../lib/screen/fast-rows.js');
 
 function outcome(text, parser) {
   try {
@@ -23,10 +24,24 @@ function outcome(text, parser) {
   }
 }
 
+// The outcome without the compiled module's fast path: every line through
+// the JavaScript row reader.
+function outcomeWithoutFastPath(text) {
+  useFastRows(false);
+  try {
+    return outcome(text, 'auto');
+  } finally {
+    useFastRows(true);
+  }
+}
+
+// The byte reader (with and without the fast path) and csv-parse give the
+// same bars or the same error.
 function agree(text, what) {
   const a = outcome(text, 'auto');
   const b = outcome(text, 'csv-parse');
   assert.deepEqual(a, b, `${what}: ${JSON.stringify(text.slice(0, 300))}`);
+  assert.deepEqual(a, outcomeWithoutFastPath(text), `${what} without the fast path: ${JSON.stringify(text.slice(0, 300))}`);
   return a;
 }
 
@@ -86,6 +101,60 @@ test('the byte reader and csv-parse agree on random and damaged files', () => {
   // The generator reaches both good files and a spread of refusals.
   assert.ok(seen.has('read'));
   assert.ok(seen.size >= 6, [...seen].join(' | '));
+});
+
+// Number fields of every shape the fast path meets: lengths around its
+// word size, points anywhere, digits up to and past 15.
+// Damage is rare, so that most files are read to their end.
+function numberText(next) {
+  if (next() < 0.002) return DAMAGE[Math.floor(next() * DAMAGE.length)];
+  const digits = 1 + Math.floor(next() * (next() < 0.05 ? 17 : 10));
+  let t = '';
+  for (let i = 0; i < digits; i++) t += String(Math.floor(next() * 10));
+  if (next() < 0.7) {
+    const at = Math.floor(next() * (digits + 1));
+    t = `${t.slice(0, at)}${next() < 0.995 ? '.' : ','}${t.slice(at)}`;
+  }
+  return t;
+}
+
+test('the fast path reads long files line for line as the JavaScript reader does', () => {
+  // Lines of every length around the fast path's 64-byte word window, in
+  // files long enough that most lines take that path.
+  const next = rng(99);
+  const layouts = [
+    ['Date,Open,High,Low,Close,Volume', ','],
+    ['Date,Open,High,Low,Close,Adj Close,Volume', ','],
+    ['Symbol,Date,Open,High,Low,Close,Volume', ','],
+    ['<TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>', ','],
+    ['Date;Open;High;Low;Close;Volume', ';'],
+    ['Date\tHigh\tLow\tClose\tNote', '\t'],
+  ];
+  const seen = new Set();
+  for (let f = 0; f < 120; f++) {
+    const [header, d] = layouts[f % layouts.length];
+    const names = header.split(d);
+    const eol = ['\n', '\r\n', '\r'][Math.floor(next() * 3)];
+    const lines = [header];
+    let day = Date.UTC(2001, 0, 1);
+    for (let i = 0; i < 150; i++) {
+      day += 86400000 * (1 + Math.floor(next() * 3));
+      const iso = new Date(day).toISOString().slice(0, 10);
+      const fields = names.map((name) => {
+        if (/date/i.test(name)) return name.startsWith('<') || next() < 0.2 ? iso.replace(/-/g, '') : iso;
+        if (/ticker|symbol/i.test(name)) return next() < 0.97 ? 'AAA' : 'BBB';
+        if (/per/i.test(name)) return next() < 0.999 ? 'D' : 'W';
+        if (/time|openint|note/i.test(name)) return 'x'.repeat(Math.floor(next() * 40));
+        return numberText(next);
+      });
+      lines.push(fields.join(d));
+    }
+    const text = lines.join(eol) + eol;
+    const r = agree(text, `long file ${f}`);
+    seen.add(r.reason === undefined ? 'read' : r.reason.replace(/["(].*$/, ''));
+  }
+  assert.ok(seen.has('read'));
+  assert.ok(seen.size >= 3, [...seen].join(' | '));
 });
 
 test('lines cut by chunk edges read the same as csv-parse reads them', () => {

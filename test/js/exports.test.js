@@ -9,17 +9,21 @@ const native = require('../../lib/native');
 const root = require('../..');
 
 const EXPORT_NAMES = ['computeSymbol', 'emaLast', 'version'];
+// The compiled module also carries the bar-file reader's fast path, which
+// the screener calls and the package entry does not pass on.
+const NATIVE_EXPORT_NAMES = [...EXPORT_NAMES, 'scanRows'];
 
 forEachEngine((engine, { name: engineName }) => {
-  test('the module object holds exactly computeSymbol, emaLast and version, in that order', () => {
-    assert.deepEqual(Object.getOwnPropertyNames(engine), EXPORT_NAMES);
+  const names = engineName === 'js' ? EXPORT_NAMES : NATIVE_EXPORT_NAMES;
+  test('the module object holds exactly its functions, in order', () => {
+    assert.deepEqual(Object.getOwnPropertyNames(engine), names);
     assert.deepEqual(Object.getOwnPropertySymbols(engine), []);
-    for (const name of EXPORT_NAMES) assert.equal(typeof engine[name], 'function', name);
+    for (const name of names) assert.equal(typeof engine[name], 'function', name);
   });
 
   test('exported functions are neither enumerable, writable nor configurable', () => {
     assert.deepEqual(Object.keys(engine), []);
-    for (const name of EXPORT_NAMES) {
+    for (const name of names) {
       const d = Object.getOwnPropertyDescriptor(engine, name);
       assert.equal(d.enumerable, false, `${name} enumerable`);
       assert.equal(d.writable, false, `${name} writable`);
@@ -30,7 +34,7 @@ forEachEngine((engine, { name: engineName }) => {
   });
 
   test('exported functions cannot be replaced or deleted', () => {
-    for (const name of EXPORT_NAMES) {
+    for (const name of names) {
       const before = engine[name];
       // Test files run in strict mode, where both attempts throw.
       assert.throws(() => { engine[name] = () => 0; }, TypeError);
@@ -59,6 +63,7 @@ forEachEngine((engine, { name: engineName }) => {
 test('the package entry point exposes the native computeSymbol and version, and emaLast over it', () => {
   assert.equal(root.computeSymbol, native.computeSymbol);
   assert.equal(root.version, native.version);
+  assert.equal(root.scanRows, undefined);
   const values = Float64Array.of(3, 1, 4, 1, 5);
   assert.ok(Object.is(root.emaLast(values, 2), native.emaLast(values, 2)));
 });

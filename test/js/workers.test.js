@@ -51,7 +51,7 @@ forEachEngine((velmorant, engine) => {
     }
     const results = await Promise.all(jobs);
     results.forEach((result, w) => {
-      assert.deepEqual(result.names, ['computeSymbol', 'emaLast', 'version']);
+      assert.deepEqual(result.names.filter((name) => name !== 'scanRows'), ['computeSymbol', 'emaLast', 'version']);
       assert.equal(result.version, velmorant.version());
       assert.ok(Object.is(result.ema, velmorant.emaLast(series.close, 20)));
       assert.equal(result.records.length, 25);
