@@ -86,8 +86,9 @@ function identity(st) {
 }
 
 // Expands `paths` (strings or Buffers). Returns
-//   files:    [{ file, path, symbol }] in walk order (names sorted bytewise
-//             within each folder), each regular file once
+//   files:    [{ file, path, symbol, size }] in walk order (names sorted
+//             bytewise within each folder), each regular file once, with
+//             its size in bytes when walked
 //   problems: [{ file, line: 0, reason }] for paths that cannot be taken
 function collectInputs(paths) {
   const files = [];
@@ -100,7 +101,7 @@ function collectInputs(paths) {
     if (seenFiles.has(id)) return;
     seenFiles.add(id);
     const { file, path: open } = namePair(raw);
-    files.push({ file, path: open, symbol: symbolFromFileName(file) });
+    files.push({ file, path: open, symbol: symbolFromFileName(file), size: Number(st.size) });
   };
 
   // Follows links: a link is taken as what it points to.

@@ -40,15 +40,18 @@ const MAX_PART_BYTES = 64 * 1024 * 1024;
 // the size of its parts.
 // `files` are the input walk's entries: { file: the name to show, path: the
 // path to open (a Buffer for a name that is not UTF-8), symbol: what the
-// file name stands for }.
+// file name stands for, size: its size when the walk saw it (looked up
+// here when not given) }.
 function fileTasks(files, workers, partBytes) {
   const tasks = [];
-  for (const { file, path, symbol } of files) {
-    let size = 0;
-    try {
-      const st = fs.statSync(path);
-      if (st.isFile()) size = st.size;
-    } catch { /* the reader reports it */ }
+  for (const { file, path, symbol, size: walkedSize } of files) {
+    let size = walkedSize ?? 0;
+    if (walkedSize === undefined) {
+      try {
+        const st = fs.statSync(path);
+        if (st.isFile()) size = st.size;
+      } catch { /* the reader reports it */ }
+    }
     if (size <= (partBytes || SPLIT_BYTES)) {
       tasks.push({ id: tasks.length, kind: 'file', file, path, symbol });
       continue;
