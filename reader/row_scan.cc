@@ -147,11 +147,9 @@ std::size_t readLineBytewise(const unsigned char* b, std::size_t p, const RowPla
 }
 
 #if VELMORANT_WIDE_LINES
-// Lines of up to this many bytes, line end included, are split by bit masks.
-constexpr std::size_t WIDE_LINE_BYTES = 64;
-// Bytes the wide path may read past a line's start: the masks' window and
-// an 8-byte number load that starts inside it.
-constexpr std::size_t WIDE_READ_BYTES = WIDE_LINE_BYTES + 8;
+// Bytes split by one set of bit masks, and the longest line split that way.
+constexpr std::size_t WIDE_WINDOW_BYTES = 64;
+constexpr std::size_t MAX_WIDE_LINE_BYTES = 4 * WIDE_WINDOW_BYTES;
 
 struct LineMasks {
   std::uint64_t separators;  // delimiters and line ends
@@ -202,14 +200,13 @@ inline std::uint32_t eightDigitsValue(std::uint64_t x) {
 
 // A date field b[s, e) by whole words; b[s, s + 10) must be readable.
 inline std::int32_t dateFieldWide(const unsigned char* b, std::size_t s, std::size_t e) {
+  if (e - s != 10 && e - s != 8) return 0;
   std::uint64_t w = load8(b + s);
   if (e - s == 10) {
     // YYYY-MM-DD: the dashes are bytes 4 and 7; the digits become YYYYMMDD.
     if (((w >> 32) & 0xFF) != '-' || (w >> 56) != '-') return 0;
     const std::uint64_t day = static_cast<std::uint64_t>(b[s + 8]) | static_cast<std::uint64_t>(b[s + 9]) << 8;
     w = (w & 0xFFFFFFFFULL) | ((w >> 8) & 0xFFFF00000000ULL) | day << 48;
-  } else if (e - s != 8) {
-    return 0;
   }
   if (!eightDigits(w)) return 0;
   const auto key = static_cast<std::int32_t>(eightDigitsValue(w));
@@ -242,35 +239,42 @@ inline bool numberFieldWide(const unsigned char* b, std::size_t s, std::size_t e
   return true;
 }
 
-// Splits a line of at most WIDE_LINE_BYTES at b[p] by bit masks and takes
-// its fields; the caller makes sure b[p - 8, p + WIDE_READ_BYTES) is
-// readable. Returns its line end's offset, HANDED_BACK, or 0 when the line
-// is longer (for readLineBytewise).
-std::size_t readLineWide(const unsigned char* b, std::size_t p, const RowPlan& plan, const RowScanState& state,
-                         bool hasTicker, unsigned char point, LineValues& line) {
-  const LineMasks m = masksAt(b + p, plan.delimiter, point);
-  if (m.lineEnds == 0) return 0;
-  const int end = std::countr_zero(m.lineEnds);
-  std::uint64_t separators = m.separators & ((2ULL << end) - 1);
+// Splits the line at b[p] by bit masks, a 64-byte window at a time, and
+// takes its fields. The caller makes sure b[p - 8, p) is readable; a window
+// is read only when it and the 8 bytes after it lie before `to`. Returns
+// the line end's offset, HANDED_BACK, or 0 when the line is longer than
+// MAX_WIDE_LINE_BYTES or runs too near `to` (for readLineBytewise).
+std::size_t readLineWide(const unsigned char* b, std::size_t p, std::size_t to, const RowPlan& plan,
+                         const RowScanState& state, bool hasTicker, unsigned char point, LineValues& line) {
   auto date = [&](std::size_t s, std::size_t e) { return dateFieldWide(b, s, e); };
   std::int32_t field = 0;
-  std::size_t s = 0;
-  while (separators != 0) {
-    if (field >= plan.width) return HANDED_BACK;
-    const auto e = static_cast<std::size_t>(std::countr_zero(separators));
-    separators &= separators - 1;
-    auto number = [&](std::size_t from, std::size_t to, double& v) {
-      const std::uint64_t points = (m.points >> s) & ((1ULL << (e - s)) - 1);
-      if (points & (points - 1)) return false;  // two points
-      const std::size_t at = points == 0 ? to : from + static_cast<std::size_t>(std::countr_zero(points));
-      return numberFieldWide(b, from, to, at, point, v);
-    };
-    if (!takeField(b, p + s, p + e, plan.roles[field], plan.latestDay, state, hasTicker, line, date, number)) return HANDED_BACK;
-    s = e + 1;
-    ++field;
+  std::size_t s = p;  // the current field's start
+  for (std::size_t base = p; base - p < MAX_WIDE_LINE_BYTES; base += WIDE_WINDOW_BYTES) {
+    if (to - base < WIDE_WINDOW_BYTES + 8) return 0;
+    const LineMasks m = masksAt(b + base, plan.delimiter, point);
+    std::uint64_t separators = m.separators;
+    if (m.lineEnds != 0) separators &= (2ULL << std::countr_zero(m.lineEnds)) - 1;
+    while (separators != 0) {
+      if (field >= plan.width) return HANDED_BACK;
+      const std::size_t e = base + static_cast<std::size_t>(std::countr_zero(separators));
+      separators &= separators - 1;
+      auto number = [&](std::size_t from, std::size_t until, double& v) {
+        // A field that began in an earlier window is converted byte by byte.
+        if (from < base) return numberField(b, from, until, point, v);
+        const std::uint64_t points = (m.points >> (from - base)) & ((1ULL << (until - from)) - 1);
+        if (points & (points - 1)) return false;  // two points
+        const std::size_t at = points == 0 ? until : from + static_cast<std::size_t>(std::countr_zero(points));
+        return numberFieldWide(b, from, until, at, point, v);
+      };
+      if (!takeField(b, s, e, plan.roles[field], plan.latestDay, state, hasTicker, line, date, number)) {
+        return HANDED_BACK;
+      }
+      s = e + 1;
+      ++field;
+    }
+    if (m.lineEnds != 0) return field < plan.needed ? HANDED_BACK : s - 1;
   }
-  if (field < plan.needed) return HANDED_BACK;
-  return p + static_cast<std::size_t>(end);
+  return 0;
 }
 #endif
 
@@ -316,9 +320,7 @@ RowScanResult scanLines(const unsigned char* b, std::size_t from, std::size_t to
     line.tickerId = 0;
     std::size_t end = 0;
 #if VELMORANT_WIDE_LINES
-    if (Wide && p >= from + 8 && to - p >= WIDE_READ_BYTES) {
-      end = readLineWide(b, p, plan, state, hasTicker, point, line);
-    }
+    if (Wide && p >= from + 8) end = readLineWide(b, p, to, plan, state, hasTicker, point, line);
 #endif
     if (end == 0) end = readLineBytewise(b, p, plan, state, hasTicker, point, line);
     if (end == HANDED_BACK) {

@@ -120,6 +120,11 @@ const TakenCase takenCases[] = {
     {"ticker and period", &TICKER, "AAA,D,20240102,000000,1,2,0.5,1.5,10,0", 20240102, 1, 2, 0.5, 1.5, 10},
     {"lower-case period", &TICKER, "AAA,d,20240102,,1,2,0.5,1.5,10,", 20240102, 1, 2, 0.5, 1.5, 10},
     {"empty period", &TICKER, "AAA,,20240102,x,1,2,0.5,1.5,10,y", 20240102, 1, 2, 0.5, 1.5, 10},
+    // Fields across the 64-byte windows of the word-at-a-time splitter.
+    {"a line of three windows", &TICKER,
+     "AAA,D,20240102,xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx,12345.678,2,0.5,1.5,10,yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy", 20240102, 12345.678, 2, 0.5, 1.5, 10},
+    {"a number across windows", &TICKER,  // the open price spans bytes 60 to 68
+     "AAA,D,20240102,xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx,1234567.8,2.25,0.5,1.5,10,0", 20240102, 1234567.8, 2.25, 0.5, 1.5, 10},
     {"last allowed day", &PLAIN, "2026-12-31,1,1,1,1,1", 20261231, 1, 1, 1, 1, 1},
     {"first year", &PLAIN, "0001-01-01,1,1,1,1,1", 10101, 1, 1, 1, 1, 1},
 };
