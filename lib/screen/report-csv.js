@@ -6,7 +6,7 @@
 // hold no control characters (they are written as escapes such as \e, as
 // on the terminal), so that printing the file is as safe as the table.
 
-const { selectRows, selectUnrated, failedChecks } = require('./report');
+const { selectRows, selectUnrated, failedCheckNames } = require('./report');
 const { csvTextCell, terminalText } = require('./escape');
 
 const CSV_COLUMNS = [
@@ -29,7 +29,7 @@ function render(result, view = {}) {
     lines.push([
       r.symbol, x.statusName, r.rating, x.lastClose, r.fromHighPct, x.rsiDaily, x.rsiWeekly, x.rsiMonthly, x.adx,
       r.avgValue, r.passes, x.momentum, x.momentumPrior, x.emaA, x.emaB, x.emaC, x.highMax, r.bars, r.lastDate, '',
-      failedChecks(result, r).map((c) => c.check).join(' '),
+      failedCheckNames(r).join(' '),
     ].map(cell).join(','));
   }
   for (const u of selectUnrated(result, view)) {

@@ -4,7 +4,7 @@
 // the infinities have no JSON form and are written as null.
 
 const { PARAM_NAMES } = require('../api');
-const { selectRows, selectUnrated, failedChecks } = require('./report');
+const { selectRows, selectUnrated, failedCheckNames } = require('./report');
 const { engine } = require('../engine');
 
 function jsonNumber(key, value) {
@@ -24,7 +24,7 @@ function ratedObject(result, r) {
     avgValue: r.avgValue,
     passes: r.passes,
     checks: r.checks,
-    failedChecks: failedChecks(result, r).map((c) => c.check),
+    failedChecks: failedCheckNames(r),
     bars: r.bars,
     firstDate: r.firstDate,
     lastDate: r.lastDate,

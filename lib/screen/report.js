@@ -76,6 +76,11 @@ function selectUnrated(result, { onlyPassing = false, only = null } = {}) {
   return only ? result.unrated.filter((u) => only.has(u.symbol)) : result.unrated;
 }
 
+// The names of the checks a rated row fails, in the filter's order.
+function failedCheckNames(row) {
+  return Object.keys(row.checks).filter((check) => !row.checks[check]);
+}
+
 // The checks a rated row fails, each with its short label ("<EMA50").
 function failedChecks(result, row) {
   const p = result.params;
@@ -149,6 +154,7 @@ module.exports = {
   selectUnrated,
   sortRows,
   failedChecks,
+  failedCheckNames,
   describeSkip,
   plural,
   fixed,

@@ -72,16 +72,44 @@ class RecordPack {
   }
 }
 
+// Puts the records, first and last dates of a batch's packs into one array
+// each, every pack keeping its `offset` into them: a message then carries
+// three buffers in all rather than three per file (each buffer costs the
+// receiving thread an allocation and a collection).
+function joinPacks(results) {
+  const packs = results.map((r) => r.pack).filter((p) => p !== null && p.names.length > 0);
+  if (packs.length < 2 || packs.some((p) => p.width !== packs[0].width)) return;
+  const width = packs[0].width;
+  let count = 0;
+  for (const p of packs) count += p.names.length;
+  const records = new Float64Array(count * width);
+  const firstDates = new Int32Array(count);
+  const lastDates = new Int32Array(count);
+  let at = 0;
+  for (const p of packs) {
+    records.set(p.records, at * width);
+    firstDates.set(p.firstDates, at);
+    lastDates.set(p.lastDates, at);
+    p.records = records;
+    p.firstDates = firstDates;
+    p.lastDates = lastDates;
+    p.offset = at;
+    at += p.names.length;
+  }
+}
+
 // The entries of a packed result: [{ symbol, record, firstDate, lastDate,
 // note? }], records being views of the pack.
 function unpackRecords(pack) {
   if (!pack) return [];
+  const offset = pack.offset || 0;
   return pack.names.map((symbol, i) => {
+    const k = offset + i;
     const e = {
       symbol,
-      record: pack.records.subarray(i * pack.width, (i + 1) * pack.width),
-      firstDate: pack.firstDates[i],
-      lastDate: pack.lastDates[i],
+      record: pack.records.subarray(k * pack.width, (k + 1) * pack.width),
+      firstDate: pack.firstDates[k],
+      lastDate: pack.lastDates[k],
     };
     if (pack.notes[i] !== undefined) e.note = pack.notes[i];
     return e;
@@ -154,4 +182,4 @@ function transferables(result) {
   return list;
 }
 
-module.exports = { runTask, computeOne, transferables, unpackRecords };
+module.exports = { runTask, computeOne, transferables, joinPacks, unpackRecords };

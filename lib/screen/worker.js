@@ -3,7 +3,7 @@
 // answers with their results. Setup arrives once, as workerData.
 
 const { parentPort, workerData } = require('worker_threads');
-const { runTask, transferables } = require('./task');
+const { runTask, transferables, joinPacks } = require('./task');
 const { sampleCalendar } = require('./sample');
 
 const ctx = {
@@ -18,5 +18,6 @@ const ctx = {
 // A message is a batch of tasks; the answer, the batch's results.
 parentPort.on('message', (batch) => {
   const results = batch.map((task) => runTask(task, ctx));
+  joinPacks(results);
   parentPort.postMessage(results, results.flatMap(transferables));
 });
