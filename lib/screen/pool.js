@@ -46,6 +46,23 @@ function deathReason(err, code) {
   return `the reading worker stopped on this file (exit code ${code})`;
 }
 
+function newWorker(workerData, memoryMb) {
+  const w = new Worker(WORKER_FILE, { workerData, resourceLimits: { maxOldGenerationSizeMb: memoryMb } });
+  // Until a pool takes it, a worker's failure only marks it as gone (an
+  // 'error' event nobody listens to would end the process).
+  w.exited = false;
+  w.once('error', () => { w.exited = true; });
+  w.once('exit', () => { w.exited = true; });
+  return w;
+}
+
+// Starts `size` workers before their tasks are known, so that they boot
+// while the main thread is still finding the inputs; runPool takes them as
+// `started`.
+function startWorkers(size, { workerData, memoryMb = DEFAULT_WORKER_MEMORY_MB }) {
+  return Array.from({ length: size }, () => newWorker(workerData, memoryMb));
+}
+
 // Most tasks a message carries: a worker answers a message at once, and a
 // message costs about as much as reading a small file.
 const MAX_BATCH = 16;
@@ -57,8 +74,14 @@ const MAX_BATCH = 16;
 // worker died is split, so that only the task that kills a worker alone
 // is lost. Resolves when all are done; rejects (and stops the workers) if
 // onResult throws.
-function runPool(tasks, { size, workerData, onResult, failed, memoryMb = DEFAULT_WORKER_MEMORY_MB }) {
+//
+// `started` (from startWorkers, with the same workerData and memoryMb) are
+// workers already booting: they are used first, and those not needed are
+// stopped.
+function runPool(tasks, { size, workerData, onResult, failed, memoryMb = DEFAULT_WORKER_MEMORY_MB, started = [] }) {
   const count = Math.max(1, Math.min(size, tasks.length));
+  const waiting = started.filter((w) => !w.exited);
+  for (const w of waiting.splice(tasks.length === 0 ? 0 : count)) w.terminate().catch(() => {});
   return new Promise((resolve, reject) => {
     if (tasks.length === 0) {
       resolve();
@@ -106,7 +129,9 @@ function runPool(tasks, { size, workerData, onResult, failed, memoryMb = DEFAULT
       }
     };
     const start = () => {
-      const w = new Worker(WORKER_FILE, { workerData, resourceLimits: { maxOldGenerationSizeMb: memoryMb } });
+      let w = waiting.shift();
+      while (w !== undefined && w.exited) w = waiting.shift();
+      if (w === undefined) w = newWorker(workerData, memoryMb);
       w.inHand = [];
       w.dead = false;
       const die = (err, code) => {
@@ -141,4 +166,4 @@ function runPool(tasks, { size, workerData, onResult, failed, memoryMb = DEFAULT
   });
 }
 
-module.exports = { runPool, coreCount, poolSize, DEFAULT_WORKER_MEMORY_MB };
+module.exports = { runPool, startWorkers, coreCount, poolSize, DEFAULT_WORKER_MEMORY_MB };

@@ -3,7 +3,7 @@
 // one record, and the staleness test that keeps out-of-date symbols out of
 // the rating.
 
-const { utcMsFromKey, DAY_MS } = require('../dates');
+const { daysFromCivil } = require('../js-engine/period-closes');
 
 // Ratings 1..99 from the universe's momentum scores. Each score's
 // percentile is its mid-rank among all N scores (ties share the average of
@@ -64,9 +64,9 @@ const DEFAULT_MAX_STALE_WEEKDAYS = 5;
 // Weekdays (Monday to Friday) from the Monday of 1970-01-05 up to and
 // including the day `key` (a YYYYMMDD date); the difference of two such
 // counts is the number of weekdays after one day up to the other.
-const FIRST_MONDAY_MS = Date.UTC(1970, 0, 5);
+const FIRST_MONDAY = daysFromCivil(1970, 1, 5);
 function weekdayNumber(key) {
-  const days = Math.round((utcMsFromKey(key) - FIRST_MONDAY_MS) / DAY_MS);
+  const days = daysFromCivil(Math.floor(key / 10000), Math.floor(key / 100) % 100, key % 100) - FIRST_MONDAY;
   const weeks = Math.floor(days / 7);
   const inWeek = days - weeks * 7; // 0 = Monday .. 6 = Sunday
   return weeks * 5 + Math.min(inWeek + 1, 5);

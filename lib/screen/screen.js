@@ -8,7 +8,7 @@ const { formatDateKey } = require('../dates');
 const { lineCuts } = require('./csv');
 const { collectInputs } = require('./inputs');
 const { checkSampleOptions, sampleNames, sampleCalendar } = require('./sample');
-const { runPool, poolSize } = require('./pool');
+const { runPool, startWorkers, poolSize } = require('./pool');
 const { mergeParts } = require('./merge-parts');
 const { unpackRecords } = require('./task');
 const { DATE_FORMATS } = require('./fields');
@@ -113,11 +113,21 @@ async function screen(options = {}) {
   const workerData = {
     params: Array.from(params), raw: Boolean(options.raw), parser: options.parser, dateFormat: options.dateFormat,
   };
+  // Workers boot (tens of milliseconds each) while the folders are walked.
+  let booting = [];
   if (paths.length > 0 || options.inputs) {
-    const { files, problems } = options.inputs || collectInputs(paths);
-    skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
-    tasks = fileTasks(files, poolSize(options.workers, files.length).size, options.partBytes);
-    source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
+    if (!options.inputs) {
+      booting = startWorkers(poolSize(options.workers, Infinity).size, { workerData, memoryMb: options.workerMemoryMb });
+    }
+    try {
+      const { files, problems } = options.inputs || collectInputs(paths);
+      skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
+      tasks = fileTasks(files, poolSize(options.workers, files.length).size, options.partBytes);
+      source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
+    } catch (err) {
+      for (const w of booting) w.terminate().catch(() => {});
+      throw err;
+    }
   } else {
     const sample = checkSampleOptions(options.sample);
     const names = sampleNames(sample.symbols, sample.seed);
@@ -136,6 +146,7 @@ async function screen(options = {}) {
   let done = 0;
   await runPool(tasks, {
     size,
+    started: booting,
     workerData,
     memoryMb: options.workerMemoryMb,
     failed: (task, reason) => ({
