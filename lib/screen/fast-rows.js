@@ -9,7 +9,6 @@
 const ROLE_CODES = {
   date: 1, open: 2, high: 3, low: 4, close: 5, adjClose: 6, volume: 7, ticker: 8, period: 9,
 };
-const PLAN_FIELDS = 6;
 // state: rows, line, tickerId, tickerLength, stop
 const STATE_FIELDS = 5;
 const STOP_FULL = 1;
@@ -41,15 +40,29 @@ function useFastRows(on) {
 // none: a function scanChunk(b, from, to, out, firstLine, readLines), where
 // readLines(from, to, firstLine) reads lines b[from, to) the JavaScript way
 // and returns the number of the last.
+// The plan as scanRows takes it: the role of each column, and the plan's
+// numbers. Made once per plan (plans are shared by the files of a folder).
+const nativePlans = new WeakMap();
+function nativePlan(plan) {
+  let p = nativePlans.get(plan);
+  if (p === undefined) {
+    const roles = new Uint8Array(plan.width);
+    for (const [role, code] of Object.entries(ROLE_CODES)) if (plan[role] >= 0) roles[plan[role]] = code;
+    const ints = Int32Array.of(plan.width, plan.needed, plan.delimiter, plan.decimalComma ? 1 : 0,
+      plan.adjusted ? 1 : 0, plan.latestDay);
+    p = { roles, ints };
+    nativePlans.set(plan, p);
+  }
+  return p;
+}
+
+// One state array per thread: calls never overlap.
+const state = new Int32Array(STATE_FIELDS);
+
 function fastRows(plan) {
   const scan = enabled ? nativeScanRows() : null;
   if (scan === null) return null;
-  const roles = new Uint8Array(plan.width);
-  for (const [role, code] of Object.entries(ROLE_CODES)) if (plan[role] >= 0) roles[plan[role]] = code;
-  const planInts = new Int32Array(PLAN_FIELDS);
-  planInts.set([plan.width, plan.needed, plan.delimiter, plan.decimalComma ? 1 : 0, plan.adjusted ? 1 : 0,
-    plan.latestDay]);
-  const state = new Int32Array(STATE_FIELDS);
+  const { roles, ints: planInts } = nativePlan(plan);
   let idleCalls = 0;
 
   // Reads the lines of b[from, to) (which ends with a line end) into the

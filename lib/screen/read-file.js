@@ -69,6 +69,24 @@ function bufferSource(bytes) {
   };
 }
 
+// The files of a folder mostly share one header line, so each thread makes
+// the plan for a header (and reading options) once. A header that is
+// refused is not kept: its error names the file.
+const plans = new Map();
+const MAX_PLANS = 64;
+function planForHeader(text, file, planOptions) {
+  const { raw, dateFormat, wantOpen, txt } = planOptions;
+  const key = `${raw ? 1 : 0}${wantOpen ? 1 : 0}${txt ? 1 : 0}${dateFormat || '-'}\n${text}`;
+  let plan = plans.get(key);
+  if (plan === undefined) {
+    const delimiter = detectDelimiter(text);
+    plan = planFromHeader(text.split(String.fromCharCode(delimiter)), delimiter, file, planOptions);
+    if (plans.size >= MAX_PLANS) plans.clear();
+    plans.set(key, plan);
+  }
+  return plan;
+}
+
 // The first line of the source: { text, end } with `end` the offset just
 // after its line end and `text` without a byte-order mark.
 let headerBuffer = null;
@@ -143,8 +161,7 @@ function readSource(source, options) {
   let plan = null;
   let lines = 0;
   if (!quoted) {
-    const delimiter = detectDelimiter(header.text);
-    plan = planFromHeader(header.text.split(String.fromCharCode(delimiter)), delimiter, file, planOptions);
+    plan = planForHeader(header.text, file, planOptions);
     if (plan === null) return { ignored: true };
     const from = Math.max(start, header.end);
     const bytes = Math.min(end, source.size) - from;
