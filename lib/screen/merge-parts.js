@@ -70,20 +70,22 @@ function mergeParts(file, parts, ctx) {
     if (r.ignored) return { ...result, ignored: true };
     offset += r.part.lines;
   }
-  // Each symbol's pieces in part order; lines counted from the file start.
+  // Each symbol's pieces in part order, each with the offset of its part's
+  // lines and the record its worker computed from it alone.
   const bySymbol = new Map();
   offset = 0;
   let named = false;
   for (const r of parts) {
-    for (const g of r.part.groups) {
-      if (offset > 0) for (let i = 0; i < g.lines.length; i++) g.lines[i] += offset;
+    r.part.groups.forEach((g, k) => {
+      g.lineOffset = offset;
+      g.record = r.part.records ? r.part.records[k] : null;
       let list = bySymbol.get(g.symbol);
       if (list === undefined) {
         list = [];
         bySymbol.set(g.symbol, list);
       }
       list.push(g);
-    }
+    });
     if (r.part.groups.length > 1) named = true;
     result.rows += r.rows;
     result.missingDays += r.missingDays;
@@ -98,9 +100,18 @@ function mergeParts(file, parts, ctx) {
   const t0 = now();
   try {
     for (const [symbol, pieces] of bySymbol) {
+      bySymbol.set(symbol, null);
+      // A symbol that one part holds whole has its worker's record.
+      if (pieces.length === 1 && pieces[0].record) {
+        result.symbols.push(pieces[0].record);
+        continue;
+      }
+      // Lines counted from the file's start, for the messages of ordering.
+      for (const g of pieces) {
+        if (g.lineOffset > 0) for (let i = 0; i < g.lines.length; i++) g.lines[i] += g.lineOffset;
+      }
       const joined = { symbol };
       for (const key of COLUMNS) if (pieces[0][key]) joined[key] = concat(pieces, key);
-      bySymbol.set(symbol, null);
       result.symbols.push(computeOne(orderSeries(joined, file, named), ctx.params));
     }
   } catch (err) {

@@ -8,6 +8,7 @@
 const { computeSymbol } = require('../engine');
 const { readBarsFile, readFilePart, formatDateKey, InputError } = require('./csv');
 const { sampleSeries } = require('./sample');
+const { orderSeries } = require('./series');
 
 const STATUS_BAD_PRICE = 2;
 
@@ -38,6 +39,20 @@ function computeOne(series, params) {
   };
   if (record[0] === STATUS_BAD_PRICE) out.note = badPriceNote(series, params[0]);
   return out;
+}
+
+// The record of a part's group, as if the group were the symbol's whole
+// series: the merge uses it when no other part holds the symbol, so that
+// records are computed by the workers, side by side. Null when the group's
+// dates clash (the merge then reports it, with the line counted from the
+// file's start).
+function groupRecord(group, file, params) {
+  try {
+    return computeOne(orderSeries(group, file, true), params);
+  } catch (err) {
+    if (!(err instanceof InputError)) throw err;
+    return null;
+  }
 }
 
 // Records of a file's symbols, packed: one Float64Array holding every
@@ -142,11 +157,17 @@ function runTask(task, ctx) {
       const r = readFilePart(task.file, task.start, task.end, {
         ...readOptions, path: task.path, symbol: task.symbol, onSeries: undefined,
       });
-      time.parse = now() - t0 - time.read;
+      const t1 = now();
+      time.parse = t1 - t0 - time.read;
       result.ignored = Boolean(r.ignored);
       result.rows = r.rows || 0;
       result.missingDays = r.missingDays || 0;
-      result.part = { groups: r.groups || [], lines: r.lines || 0, needsWholeFile: Boolean(r.needsWholeFile) };
+      const groups = r.groups || [];
+      result.part = {
+        groups, records: groups.map((g) => groupRecord(g, task.file, ctx.params)), lines: r.lines || 0,
+        needsWholeFile: Boolean(r.needsWholeFile),
+      };
+      time.compute = now() - t1;
       return result;
     } else {
       const parsed = readBarsFile(task.file, { ...readOptions, path: task.path, symbol: task.symbol });

@@ -284,6 +284,16 @@ test('a long-format file read in parts by several workers gives the records of o
     fs.writeFileSync(path.join(dir, 'broken.csv'), `${broken.join('\n')}\n`);
     const r = await screen({ paths: [path.join(dir, 'broken.csv')], partBytes: 20000 });
     assert.deepEqual(r.skipped, [{ file: path.join(dir, 'broken.csv'), line: 5001, reason: 'non-numeric Volume "oops"' }]);
+    // A date given twice inside one part: the workers' records are not
+    // used, and the clash is reported at its lines in the whole file.
+    const twice = grouped.slice();
+    twice.splice(6001, 0, twice[6000]);
+    fs.writeFileSync(path.join(dir, 'twice.csv'), `${twice.join('\n')}\n`);
+    const t = await screen({ paths: [path.join(dir, 'twice.csv')], partBytes: 20000, workers: 2 });
+    const [symbol, date] = twice[6000].split(',');
+    assert.deepEqual(t.skipped, [{
+      file: path.join(dir, 'twice.csv'), line: 6002, reason: `duplicate date ${date} for ${symbol} (also on line 6001)`,
+    }]);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
