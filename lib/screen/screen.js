@@ -198,7 +198,10 @@ async function screen(options = {}) {
         continue;
       }
       seen.set(s.symbol, file || 'the sample');
-      entries.push({ ...s, file, path: tasks[id].path });
+      // Each entry is a fresh object of its own: marked in place.
+      s.file = file;
+      s.path = task.path;
+      entries.push(s);
     }
   }
 
