@@ -30,6 +30,28 @@ function unratedReason(decoded, entry, params) {
   return 'momentum not computable (a missing or zero close at one of its horizon bars)';
 }
 
+// The part of a symbol's report row that depends on its record alone.
+function baseRow(e) {
+  const record = decodeRecord(e.record);
+  return {
+    symbol: e.symbol,
+    bars: record.barCount,
+    firstDate: e.firstDate ? formatDateKey(e.firstDate) : null,
+    lastDate: e.lastDate ? formatDateKey(e.lastDate) : null,
+    lastDateKey: e.lastDate || null,
+    record,
+  };
+}
+
+// Unpacks a file's records and starts their report rows as the result
+// arrives, while the workers go on with other files.
+function rowsOfResult(r) {
+  if (r.error || r.ignored || !r.pack) return;
+  r.entries = unpackRecords(r.pack);
+  for (const e of r.entries) e.row = baseRow(e);
+  r.pack = null;
+}
+
 // A file larger than this is read in parts by several workers at once.
 const SPLIT_BYTES = 64 * 1024 * 1024;
 const MIN_PART_BYTES = 16 * 1024 * 1024;
@@ -155,6 +177,7 @@ async function screen(options = {}) {
     }),
     onResult: (r) => {
       results[r.id] = r;
+      rowsOfResult(r);
       done++;
       if (options.onProgress) options.onProgress(done, tasks.length);
     },
@@ -191,7 +214,7 @@ async function screen(options = {}) {
     if (r.missingDays > 0) files.missingDays.push({ file: task.file, count: r.missingDays });
     const file = task.file;
     rows += r.rows;
-    for (const s of r.symbols || unpackRecords(r.pack)) {
+    for (const s of r.symbols || r.entries || unpackRecords(r.pack)) {
       const first = seen.get(s.symbol);
       if (first !== undefined) {
         clashes.push({ file, line: 0, symbol: s.symbol, keptFrom: first, reason: `symbol ${s.symbol} was already read from ${first}; kept from there, left out here` });
@@ -214,22 +237,14 @@ async function screen(options = {}) {
   const rated = [];
   const unrated = [];
   for (const e of entries) {
-    const record = decodeRecord(e.record);
-    const base = {
-      symbol: e.symbol,
-      bars: record.barCount,
-      firstDate: e.firstDate ? formatDateKey(e.firstDate) : null,
-      lastDate: e.lastDate ? formatDateKey(e.lastDate) : null,
-      lastDateKey: e.lastDate || null,
-    };
     // Properties are added in place (not spread into a new object): a
     // universe may hold hundreds of thousands of symbols.
-    const row = base;
-    row.record = record;
+    const row = e.row || baseRow(e);
+    const { record } = row;
     if (record.status === STATUS_OK && !Number.isNaN(record.momentum)) {
       if (e.lastDate && isStale(e.lastDate, universeEnd, maxStale)) {
         row.status = 'STALE';
-        row.reason = `stale: last bar ${base.lastDate}, universe ends ${formatDateKey(universeEnd)}`;
+        row.reason = `stale: last bar ${row.lastDate}, universe ends ${formatDateKey(universeEnd)}`;
         unrated.push(row);
       } else {
         rated.push(row);
