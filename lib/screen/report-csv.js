@@ -15,10 +15,15 @@ const CSV_COLUMNS = [
   'failedChecks',
 ];
 
+// Text that needs no escaping and no quoting, and cannot start a formula:
+// the usual tickers, dates, statuses and check names, passed as they are.
+const PLAIN_TEXT = /^(?:[A-Za-z0-9_.:/^][A-Za-z0-9_.:/^ -]*)?$/;
+
 function cell(v) {
   if (v === null || v === undefined) return '';
   if (typeof v === 'number') return Number.isNaN(v) ? '' : String(v);
   if (typeof v === 'boolean') return v ? 'true' : 'false';
+  if (typeof v === 'string' && PLAIN_TEXT.test(v)) return v;
   return csvTextCell(terminalText(v));
 }
 
