@@ -118,6 +118,18 @@ napi_value scanRowsEntry(napi_env env, napi_callback_info info) {
   if (hasTickerRole && symbolIds.data == nullptr) return fail(env, "a ticker column needs symbolIds");
   if (hasOpenRole && prices[0].data == nullptr) return fail(env, "an open column needs open");
 
+  // The columns are written while the bytes are read: memory shared with
+  // the bytes could overwrite the line end the reader stops at.
+  const auto* bytesStart = static_cast<const unsigned char*>(bytes.data);
+  auto overlapsBytes = [&](const TypedArrayView& view, std::size_t elementSize) {
+    if (view.data == nullptr || bytesStart == nullptr) return false;
+    const auto* start = static_cast<const unsigned char*>(view.data);
+    return start < bytesStart + bytes.length && bytesStart < start + view.length * elementSize;
+  };
+  bool shared = overlapsBytes(lines, 4) || overlapsBytes(dates, 4) || overlapsBytes(symbolIds, 4);
+  for (const TypedArrayView& column : prices) shared = shared || overlapsBytes(column, 8);
+  if (shared) return fail(env, "the columns must not share memory with bytes");
+
   std::size_t capacity = std::min(lines.length, dates.length);
   if (symbolIds.data != nullptr) capacity = std::min(capacity, symbolIds.length);
   for (const TypedArrayView& column : prices) {

@@ -6,8 +6,9 @@
 // build/Scalar) so that its records are checked bit for bit on every run:
 //   1. the GoogleTest suite against the scalar core (kernels, calendar, the
 //      single pass against the kernel-by-kernel record);
-//   2. the JavaScript argument, record and differential tests against the
-//      scalar module (VELMORANT_BUILD=Scalar).
+//   2. the JavaScript argument, record and differential tests, and the bar
+//      reader's fast path (byte by byte there), against the scalar module
+//      (VELMORANT_BUILD=Scalar).
 //
 //   node scripts/test-scalar.js [--no-build]
 
@@ -26,6 +27,8 @@ const MODULE_TESTS = [
   'record.test.js',
   'momentum-windows.test.js',
   'calendar.test.js',
+  'csv-bytes.test.js',
+  'scan-rows-args.test.js',
 ].map((name) => path.join('test', 'js', name));
 
 function run(cmd, args, env) {
