@@ -16,10 +16,10 @@ namespace {
 constexpr unsigned char LF = '\n';
 constexpr unsigned char CR = '\r';
 
-// Exact powers of ten: a plain decimal of at most 15 digits is its integer
-// mantissa divided by one of these, which rounds correctly. So is any
-// mantissa below 2^53 over any of them, so trailing zeros added to the
-// fraction change nothing.
+// Exact powers of ten. A plain decimal of at most 15 digits is its integer
+// mantissa (exact as a double, being below 2^53) divided by one of these,
+// and the division rounds the exact quotient correctly: the value Number()
+// gives for the text.
 constexpr double POW10[16] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 constexpr std::size_t MAX_PLAIN_DIGITS = 15;
@@ -98,9 +98,7 @@ inline double& valueOf(LineValues& line, ColumnRole role) { return line.values[s
 template <typename DateReader, typename NumberReader>
 bool takeField(const unsigned char* b, std::size_t s, std::size_t e, ColumnRole role, std::int32_t latestDay,
                const RowScanState& state, bool hasTicker, LineValues& line, DateReader date, NumberReader number) {
-  // Tests in order of how often each role comes, rather than a switch: the
-  // roles of a line's fields repeat from line to line, a pattern that
-  // conditional branches learn better than one indirect jump does.
+  // Number roles first: they are most of a line's fields.
   if (role >= ColumnRole::Open && role <= ColumnRole::Volume) {
     if (role == ColumnRole::Volume && s == e) return true;  // no volume: NaN
     return number(s, e, valueOf(line, role));
@@ -124,7 +122,6 @@ constexpr std::size_t HANDED_BACK = std::numeric_limits<std::size_t>::max();
 
 // Splits the line at b[p] byte by byte and takes its fields. Returns the
 // offset of its line end, or HANDED_BACK.
-
 std::size_t readLineBytewise(const unsigned char* b, std::size_t p, const RowPlan& plan, const RowScanState& state,
                              bool hasTicker, unsigned char point, LineValues& line) {
   const std::size_t lineStart = p;
