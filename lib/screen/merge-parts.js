@@ -42,6 +42,16 @@ function readWhole(file, ctx, time) {
   return { symbols, rows: parsed.rows, missingDays: parsed.missingDays, ignored: Boolean(parsed.ignored) };
 }
 
+// readWhole, or its InputError as the result's error.
+function readWholeOrError(file, ctx, time) {
+  try {
+    return readWhole(file, ctx, time);
+  } catch (err) {
+    if (!(err instanceof InputError)) throw err;
+    return { symbols: [], error: { file, line: err.line, reason: err.reason } };
+  }
+}
+
 // parts: the results of the part tasks of `file`, in file order. ctx: the
 // read options and params, and the task's `path` and `symbol`. Returns a result as runTask gives for a file.
 function mergeParts(file, parts, ctx) {
@@ -58,15 +68,7 @@ function mergeParts(file, parts, ctx) {
       result.error = { file, line: r.error.line > 0 ? r.error.line + offset : r.error.line, reason: r.error.reason };
       return result;
     }
-    if (r.part && r.part.needsWholeFile) {
-      try {
-        return { ...result, ...readWhole(file, ctx, time) };
-      } catch (err) {
-        if (!(err instanceof InputError)) throw err;
-        result.error = { file, line: err.line, reason: err.reason };
-        return result;
-      }
-    }
+    if (r.part && r.part.needsWholeFile) return { ...result, ...readWholeOrError(file, ctx, time) };
     if (r.ignored) return { ...result, ignored: true };
     offset += r.part.lines;
   }
@@ -76,9 +78,8 @@ function mergeParts(file, parts, ctx) {
   offset = 0;
   let named = false;
   for (const r of parts) {
-    r.part.groups.forEach((g, k) => {
+    r.part.groups.forEach((g) => {
       g.lineOffset = offset;
-      g.record = r.part.records ? r.part.records[k] : null;
       let list = bySymbol.get(g.symbol);
       if (list === undefined) {
         list = [];
@@ -106,6 +107,10 @@ function mergeParts(file, parts, ctx) {
         result.symbols.push(pieces[0].record);
         continue;
       }
+      // A symbol found again in another part, away from the part's edges
+      // (a file grouped in runs, not wholly): its bars stayed with the
+      // worker, so the file is read again, whole, here.
+      if (pieces.some((g) => !g.dates)) return { ...result, ...readWholeOrError(file, ctx, time) };
       // Lines counted from the file's start, for the messages of ordering.
       for (const g of pieces) {
         if (g.lineOffset > 0) for (let i = 0; i < g.lines.length; i++) g.lines[i] += g.lineOffset;

@@ -139,6 +139,9 @@ function isBlank(source) {
 //   start, end  a byte range (a part of a large file): rows are numbered
 //               from 1 at `start` unless start is 0, lines holding the
 //               header; the groups are returned unordered, with their lines
+//   onGroups    for a part: fn(groups, { views }) returns the groups to
+//               return instead; with `views` the groups' arrays are the
+//               reader's own, reused after the call
 // Returns { symbols | groups, rows, missingDays, lines } or { ignored: true }
 // for a .txt file that names no bar column, or { needsWholeFile: true } for
 // a part of a file that quotes its fields.
@@ -196,7 +199,15 @@ function readSource(source, options) {
   const named = plan.ticker >= 0;
   const result = { rows: out.n, missingDays: out.missingDays, lines };
   if (isPart) {
-    result.groups = out.groups();
+    if (options.onGroups) {
+      // The callback keeps copies of what it needs: the arrays go on to the
+      // next part.
+      const groups = out.groups();
+      result.groups = options.onGroups(groups, { views: out.groupsAreViews });
+      out.recycle();
+    } else {
+      result.groups = out.groups();
+    }
     return result;
   }
   if (out.n === 0) {

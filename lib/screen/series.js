@@ -86,6 +86,7 @@ class Collector {
     this.lastTicker = Buffer.alloc(64);
     this.lastTickerLength = -1;
     this.lastId = -1;
+    this.groupsAreViews = false;
     this.allocate(Math.max(16, capacity | 0));
   }
 
@@ -211,11 +212,12 @@ class Collector {
 
   // Rows grouped by symbol, in file order within each symbol, as
   // [{ symbol, lines, dates, high, low, close, volume, open? }]: views of
-  // the collector's arrays when each symbol's rows already lie together,
-  // else of one regrouped copy.
+  // the collector's arrays when each symbol's rows already lie together
+  // (then `groupsAreViews` is set), else of one regrouped copy.
   groups() {
     const n = this.n;
     const columns = ['lines', 'dates', ...PRICE_COLUMNS].filter((k) => this[k] !== null);
+    this.groupsAreViews = true;
     if (this.names.length <= 1) {
       if (n === 0) return [];
       const one = { symbol: this.names[0] };
@@ -224,6 +226,7 @@ class Collector {
     }
     const count = this.names.length;
     const { offsets, order } = groupOrder(this.symbolIds, n, count);
+    this.groupsAreViews = order === null;
     const source = {};
     for (const k of columns) {
       if (order === null) {

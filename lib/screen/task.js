@@ -55,6 +55,25 @@ function groupRecord(group, file, params) {
   }
 }
 
+const BAR_COLUMNS = ['lines', 'dates', 'open', 'high', 'low', 'close', 'volume'];
+
+// What a part hands back of one of its groups: its record (groupRecord),
+// and its bars where the merge may need them. When the part's rows lay
+// grouped by symbol (`views`: the groups are the reader's own arrays, which
+// go on to the next part) only a group at an edge of the part can continue
+// in another part, so only those, and groups whose dates clash, keep
+// copies of their bars; fresh memory for every bar of every part would
+// cost more than reading them. Otherwise every group keeps its bars.
+function partGroup(g, edge, views, file, params) {
+  const record = groupRecord(g, file, params);
+  if (!views) return Object.assign(g, { record });
+  const kept = { symbol: g.symbol, record };
+  if (edge || record === null) {
+    for (const key of BAR_COLUMNS) if (g[key]) kept[key] = g[key].slice();
+  }
+  return kept;
+}
+
 // Records of a file's symbols, packed: one Float64Array holding every
 // record back to back, with names, first and last dates beside it, so
 // that a file of many symbols crosses to the main thread as a few arrays.
@@ -156,18 +175,18 @@ function runTask(task, ctx) {
     } else if (task.kind === 'part') {
       const r = readFilePart(task.file, task.start, task.end, {
         ...readOptions, path: task.path, symbol: task.symbol, onSeries: undefined,
+        onGroups: (groups, { views }) => {
+          const t1 = now();
+          const kept = groups.map((g, k) => partGroup(g, k === 0 || k === groups.length - 1, views, task.file, ctx.params));
+          time.compute = now() - t1;
+          return kept;
+        },
       });
-      const t1 = now();
-      time.parse = t1 - t0 - time.read;
+      time.parse = now() - t0 - time.read - time.compute;
       result.ignored = Boolean(r.ignored);
       result.rows = r.rows || 0;
       result.missingDays = r.missingDays || 0;
-      const groups = r.groups || [];
-      result.part = {
-        groups, records: groups.map((g) => groupRecord(g, task.file, ctx.params)), lines: r.lines || 0,
-        needsWholeFile: Boolean(r.needsWholeFile),
-      };
-      time.compute = now() - t1;
+      result.part = { groups: r.groups || [], lines: r.lines || 0, needsWholeFile: Boolean(r.needsWholeFile) };
       return result;
     } else {
       const parsed = readBarsFile(task.file, { ...readOptions, path: task.path, symbol: task.symbol });

@@ -267,12 +267,24 @@ test('a long-format file read in parts by several workers gives the records of o
       });
     }
     fs.writeFileSync(path.join(dir, 'grouped.csv'), `${grouped.join('\n')}\n`);
+    // Grouped in two runs: every symbol's older half, then every symbol's
+    // newer half, so that a symbol inside one part comes back in another.
+    const halves = ['Symbol,Date,Open,High,Low,Close,Volume'];
+    for (const half of [0, 1]) {
+      names.forEach((name, k) => {
+        const s = series[k];
+        const mid = Math.floor(s.dates.length / 2);
+        for (let i = half ? mid : 0; i < (half ? s.dates.length : mid); i++) halves.push(`${name},${row(s, i)}`);
+      });
+    }
+    fs.writeFileSync(path.join(dir, 'halves.csv'), `${halves.join('\n')}\n`);
     fs.writeFileSync(path.join(dir, 'bydate.csv'), `${byDay.join('\r\n')}\r\n`);
     // Quoted fields may hold line ends, so a quoted file is read whole.
     fs.writeFileSync(path.join(dir, 'quoted.csv'), `${grouped.map((l) => l.replace(/^([^,]*)/, '"$1"')).join('\n')}\n`);
     const want = recordsBySymbol(await screen({ paths: [path.join(dir, 'each')] }));
     assert.ok(want.includes('momentum'), 'records are compared value by value');
-    for (const [file, workers] of [['grouped.csv', 2], ['bydate.csv', 2], ['bydate.csv', 1], ['quoted.csv', 2]]) {
+    for (const [file, workers] of [['grouped.csv', 2], ['bydate.csv', 2], ['bydate.csv', 1], ['quoted.csv', 2],
+      ['halves.csv', 2]]) {
       const r = await screen({ paths: [path.join(dir, file)], partBytes: 20000, workers });
       assert.ok(r.stats.parts > 5, `${file} cut in ${r.stats.parts} parts`);
       assert.deepEqual(r.skipped, []);
