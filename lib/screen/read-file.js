@@ -20,8 +20,9 @@ const LF = 10;
 const CR = 13;
 const BOM = [0xef, 0xbb, 0xbf];
 // Rows a file is first sized for before its first chunk shows the real
-// row length.
-const FIRST_GUESS_BYTES_PER_ROW = 40;
+// row length: short rows of daily bars, so that a file read in one chunk
+// seldom outgrows its arrays.
+const FIRST_GUESS_BYTES_PER_ROW = 30;
 
 // A byte source with positional reads: a file descriptor or a buffer.
 // `timing.read` (when given) collects the milliseconds spent reading.

@@ -25,16 +25,23 @@ function capacityOf(a) {
   return a.buffer.byteLength / a.BYTES_PER_ELEMENT;
 }
 
+// The smallest spare of Type that holds `size` elements, as a view of that
+// many; null when none does. Fresh memory costs a page fault per page
+// written, far more than the bars it holds take to read, so any spare that
+// fits is better than a new array.
 function takeSpare(Type, size) {
-  for (let i = spare.length - 1; i >= 0; i--) {
-    const a = spare[i];
-    const capacity = capacityOf(a);
-    if (a.constructor === Type && capacity >= size && capacity <= size * 2) {
-      spare.splice(i, 1);
-      return new Type(a.buffer, 0, size);
+  let best = -1;
+  let bestCapacity = Infinity;
+  for (let i = 0; i < spare.length; i++) {
+    const capacity = capacityOf(spare[i]);
+    if (spare[i].constructor === Type && capacity >= size && capacity < bestCapacity) {
+      best = i;
+      bestCapacity = capacity;
     }
   }
-  return null;
+  if (best < 0) return null;
+  const [a] = spare.splice(best, 1);
+  return new Type(a.buffer, 0, size);
 }
 
 // dst[j] = src[order[from + j]]: one function per element type, so that
