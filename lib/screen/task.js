@@ -74,9 +74,10 @@ function partGroup(g, edge, views, file, params) {
   return kept;
 }
 
-// Records of a file's symbols, packed: one Float64Array holding every
-// record back to back, with names, first and last dates beside it, so
-// that a file of many symbols crosses to the main thread as a few arrays.
+// Records of a file's symbols, gathered as they are computed: names,
+// records, first and last dates and notes. joinPacks turns the packs of a
+// batch of files into a few typed arrays before they cross to the main
+// thread.
 class RecordPack {
   constructor() {
     this.names = [];
@@ -95,38 +96,37 @@ class RecordPack {
   }
 
   finish() {
-    const count = this.names.length;
-    const width = count > 0 ? this.records[0].length : 0;
-    const records = new Float64Array(count * width);
-    this.records.forEach((r, i) => records.set(r, i * width));
     return {
-      names: this.names, width, records,
-      firstDates: Int32Array.from(this.firstDates), lastDates: Int32Array.from(this.lastDates), notes: this.notes,
+      names: this.names, records: this.records, firstDates: this.firstDates, lastDates: this.lastDates,
+      notes: this.notes,
     };
   }
 }
 
-// Puts the records, first and last dates of a batch's packs into one array
-// each, every pack keeping its `offset` into them: a message then carries
-// three buffers in all rather than three per file (each buffer costs the
-// receiving thread an allocation and a collection).
+// Puts the records, first and last dates of a batch's packs into one typed
+// array each, every pack keeping its `offset` into them and the record
+// `width`: a message then carries three buffers in all. Each typed array
+// made costs the thread an allocation and a collection, so none is made
+// per file.
 function joinPacks(results) {
-  const packs = results.map((r) => r.pack).filter((p) => p !== null && p.names.length > 0);
-  if (packs.length < 2 || packs.some((p) => p.width !== packs[0].width)) return;
-  const width = packs[0].width;
+  const packs = results.map((r) => r.pack).filter((p) => p !== null);
   let count = 0;
   for (const p of packs) count += p.names.length;
+  const width = count > 0 ? packs.find((p) => p.names.length > 0).records[0].length : 0;
   const records = new Float64Array(count * width);
   const firstDates = new Int32Array(count);
   const lastDates = new Int32Array(count);
   let at = 0;
   for (const p of packs) {
-    records.set(p.records, at * width);
-    firstDates.set(p.firstDates, at);
-    lastDates.set(p.lastDates, at);
+    for (let i = 0; i < p.names.length; i++) {
+      records.set(p.records[i], (at + i) * width);
+      firstDates[at + i] = p.firstDates[i];
+      lastDates[at + i] = p.lastDates[i];
+    }
     p.records = records;
     p.firstDates = firstDates;
     p.lastDates = lastDates;
+    p.width = width;
     p.offset = at;
     at += p.names.length;
   }
