@@ -1,15 +1,6 @@
 // Type declarations for 'velmorant/js' (CommonJS): the JavaScript engine's
 // three functions, with the native module's strict signatures.
-import type { Params, SymbolRecord } from '../index';
-
-export function computeSymbol(
-  dates: Int32Array,
-  high: Float64Array,
-  low: Float64Array,
-  close: Float64Array,
-  volume: Float64Array,
-  params: Params,
-): SymbolRecord;
+export { computeSymbol } from '../index';
 
 /** Last EMA value of a Float64Array (other values throw "values must be Float64Array"). */
 export function emaLast(values: Float64Array, period: number): number;
