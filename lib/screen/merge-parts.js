@@ -5,7 +5,7 @@
 // bars from every part in one oldest-first series, and its record.
 
 const { InputError } = require('./input-error');
-const { orderSeries } = require('./series');
+const { orderSeries, BAR_COLUMNS } = require('./series');
 const { readBarsFile } = require('./read-file');
 const { computeOne } = require('./task');
 
@@ -13,7 +13,6 @@ function now() {
   return Number(process.hrtime.bigint()) / 1e6;
 }
 
-const COLUMNS = ['lines', 'dates', 'open', 'high', 'low', 'close', 'volume'];
 
 function concat(pieces, key) {
   if (pieces.length === 1) return pieces[0][key];
@@ -116,7 +115,7 @@ function mergeParts(file, parts, ctx) {
         if (g.lineOffset > 0) for (let i = 0; i < g.lines.length; i++) g.lines[i] += g.lineOffset;
       }
       const joined = { symbol };
-      for (const key of COLUMNS) if (pieces[0][key]) joined[key] = concat(pieces, key);
+      for (const key of BAR_COLUMNS) if (pieces[0][key]) joined[key] = concat(pieces, key);
       result.symbols.push(computeOne(orderSeries(joined, file, named), ctx.params));
     }
   } catch (err) {

@@ -214,7 +214,8 @@ async function screen(options = {}) {
     if (r.missingDays > 0) files.missingDays.push({ file: task.file, count: r.missingDays });
     const file = task.file;
     rows += r.rows;
-    for (const s of r.symbols || r.entries || unpackRecords(r.pack)) {
+    // A merged file brings its symbols; any other its entries (rowsOfResult).
+    for (const s of r.symbols || r.entries || []) {
       const first = seen.get(s.symbol);
       if (first !== undefined) {
         clashes.push({ file, line: 0, symbol: s.symbol, keptFrom: first, reason: `symbol ${s.symbol} was already read from ${first}; kept from there, left out here` });

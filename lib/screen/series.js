@@ -11,6 +11,8 @@ const { normaliseSymbol } = require('./symbols');
 const { formatDateKey } = require('../dates');
 
 const PRICE_COLUMNS = ['open', 'high', 'low', 'close', 'volume'];
+// A group's columns: line numbers, dates and prices.
+const BAR_COLUMNS = ['lines', 'dates', ...PRICE_COLUMNS];
 
 // Arrays of finished collectors, reused by the next ones in this thread
 // (a worker reads one file after another of much the same size).
@@ -180,7 +182,7 @@ class Collector {
   // allocates next to nothing per ticker.
   eachSeries(file, fn) {
     const n = this.n;
-    const columns = ['lines', 'dates', ...PRICE_COLUMNS].filter((k) => this[k] !== null);
+    const columns = BAR_COLUMNS.filter((k) => this[k] !== null);
     const named = this.symbolIds !== null;
     if (this.names.length <= 1) {
       if (n === 0) return;
@@ -223,7 +225,7 @@ class Collector {
   // (then `groupsAreViews` is set), else of one regrouped copy.
   groups() {
     const n = this.n;
-    const columns = ['lines', 'dates', ...PRICE_COLUMNS].filter((k) => this[k] !== null);
+    const columns = BAR_COLUMNS.filter((k) => this[k] !== null);
     this.groupsAreViews = true;
     if (this.names.length <= 1) {
       if (n === 0) return [];
@@ -296,4 +298,4 @@ function orderSeries(g, file, named) {
   return out;
 }
 
-module.exports = { Collector, orderSeries };
+module.exports = { Collector, orderSeries, BAR_COLUMNS };

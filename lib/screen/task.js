@@ -8,7 +8,7 @@
 const { computeSymbol } = require('../engine');
 const { readBarsFile, readFilePart, formatDateKey, InputError } = require('./csv');
 const { sampleSeries } = require('./sample');
-const { orderSeries } = require('./series');
+const { orderSeries, BAR_COLUMNS } = require('./series');
 
 const STATUS_BAD_PRICE = 2;
 
@@ -54,8 +54,6 @@ function groupRecord(group, file, params) {
     return null;
   }
 }
-
-const BAR_COLUMNS = ['lines', 'dates', 'open', 'high', 'low', 'close', 'volume'];
 
 // What a part hands back of one of its groups: its record (groupRecord),
 // and its bars where the merge may need them. When the part's rows lay
