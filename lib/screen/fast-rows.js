@@ -6,6 +6,7 @@
 // row reader to read. With the JavaScript engine, or a module without
 // scanRows, there is no fast path and the splitter reads every line.
 
+// The ColumnRole codes of reader/row_scan.h; 0 is a column not read.
 const ROLE_CODES = {
   date: 1, open: 2, high: 3, low: 4, close: 5, adjClose: 6, volume: 7, ticker: 8, period: 9,
 };
