@@ -34,8 +34,13 @@
 //
 // This is a report, not a test: nothing is asserted about timings, and the
 // figures depend on the machine and on what else runs on it (the load
-// average is printed before and after).
+// average is printed before and after). On a shared virtual machine, run it
+// pinned to each core in turn (`taskset -c 0 node bench/compare.js`, then
+// `-c 1`): a core whose physical twin is busy with someone else's work runs
+// the record's pass far slower, and an unpinned run also pays for the
+// allocator's lock shared with V8's sweeper thread on the other core.
 
+const fs = require('fs');
 const os = require('os');
 const { parseArgs } = require('util');
 
@@ -474,9 +479,23 @@ function libraryOver(lib, universe) {
 
 // ---------------------------------------------------------------------------
 
+// The CPUs this process may run on (Linux), so that a run pinned with
+// `taskset -c N` says where it ran: on a shared virtual machine one core can
+// be far slower than the other for throughput-bound code while a single
+// dependency chain runs at the same speed on both.
+function allowedCpus() {
+  try {
+    const m = /^Cpus_allowed_list:\s*(.+)$/m.exec(fs.readFileSync('/proc/self/status', 'utf8'));
+    return m ? m[1].trim() : null;
+  } catch {
+    return null;
+  }
+}
+
 function main() {
+  const cpus = allowedCpus();
   console.log(`native vs JavaScript engine — ${native.version()} vs ${jsVersion()}, Node ${process.version}, `
-    + `${os.cpus().length} core(s) (${os.cpus()[0].model.trim()})`);
+    + `${os.cpus().length} core(s) (${os.cpus()[0].model.trim()})${cpus === null ? '' : `, running on CPU ${cpus}`}`);
   console.log(`load average at start: ${loadText()}`);
 
   let t0 = Date.now();

@@ -32,12 +32,14 @@ inline AdxState adxStart(std::int32_t period, double high0, double low0) {
 }
 
 // Larger of three doubles where NaN operands are dropped: the result is NaN
-// only when all three are, which is fmax(a, fmax(b, c)). Without NaN a plain
-// comparison does (it may differ from fmax only in the sign of a zero, which
-// no later step can observe); NaN operands take the exact path. The sum is
-// NaN whenever an operand is, so one test covers all three.
+// only when all three are, which is fmax(a, fmax(b, c)). The plain
+// comparisons below give the same value (they may differ from fmax only in
+// the sign of a zero, which no later step can observe) unless c is NaN: a
+// comparison with NaN is false, so a NaN b leaves c, and a NaN a leaves the
+// larger of b and c, as fmax does. Only a NaN c would win, so only it takes
+// the exact path.
 inline double maxOfThreeDroppingNaN(double a, double b, double c) {
-  if (std::isnan(a + b + c)) [[unlikely]]
+  if (std::isnan(c)) [[unlikely]]
     return std::fmax(a, std::fmax(b, c));
   const double bc = b > c ? b : c;
   return a > bc ? a : bc;
@@ -64,11 +66,13 @@ inline void adxMoveStep(AdxState& s, double high, double low, double prevHigh, d
 inline void adxIndexStep(AdxState& s) {
   if (s.atr == 0) return;
   const DoublePair di = s.dm * bothLanes(100.0) / bothLanes(s.atr);  // {plusDI, minusDI}
-  const double plusDI = firstOf(di);
-  const double minusDI = secondOf(di);
-  const double sum = minusDI + plusDI;
+  // With the lanes swapped beside it, one lane-wise add and one subtract give
+  // minusDI + plusDI and plusDI - minusDI in the first lane, without taking
+  // the pair apart.
+  const DoublePair swapped = swapLanes(di);
+  const double sum = firstOf(swapped + di);
   if (sum == 0) return;
-  const double dx = std::fabs(plusDI - minusDI) * 100.0 / sum;
+  const double dx = std::fabs(firstOf(di - swapped)) * 100.0 / sum;
   if (!s.started) {
     s.adx = dx;
     s.started = true;

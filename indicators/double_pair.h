@@ -23,6 +23,9 @@ inline DoublePair keepAbove(DoublePair x, DoublePair y) {
   return reinterpret_cast<DoublePair>(reinterpret_cast<DoublePairBits>(x) & (x > y));
 }
 
+// {second, first}.
+inline DoublePair swapLanes(DoublePair p) { return __builtin_shuffle(p, DoublePairBits{1, 0}); }
+
 #else
 
 struct DoublePair {
@@ -34,12 +37,15 @@ inline double firstOf(DoublePair p) { return p.lane[0]; }
 inline double secondOf(DoublePair p) { return p.lane[1]; }
 
 inline DoublePair operator+(DoublePair a, DoublePair b) { return DoublePair{{a.lane[0] + b.lane[0], a.lane[1] + b.lane[1]}}; }
+inline DoublePair operator-(DoublePair a, DoublePair b) { return DoublePair{{a.lane[0] - b.lane[0], a.lane[1] - b.lane[1]}}; }
 inline DoublePair operator*(DoublePair a, DoublePair b) { return DoublePair{{a.lane[0] * b.lane[0], a.lane[1] * b.lane[1]}}; }
 inline DoublePair operator/(DoublePair a, DoublePair b) { return DoublePair{{a.lane[0] / b.lane[0], a.lane[1] / b.lane[1]}}; }
 
 inline DoublePair keepAbove(DoublePair x, DoublePair y) {
   return DoublePair{{x.lane[0] > y.lane[0] ? x.lane[0] : 0.0, x.lane[1] > y.lane[1] ? x.lane[1] : 0.0}};
 }
+
+inline DoublePair swapLanes(DoublePair p) { return DoublePair{{p.lane[1], p.lane[0]}}; }
 
 #endif
 

@@ -278,5 +278,23 @@ TEST(Adx, TrueRangeDropsASingleNaN) {
   EXPECT_SAME_DOUBLE(r, adxReference(b, 2).value);
 }
 
+// The true range's plain comparisons against fmax for every order of
+// special operands: a NaN anywhere, infinities, both zeros and a value on
+// either side. Only the sign of a zero result may differ.
+TEST(Adx, MaxOfThreeDroppingNaNIsFmaxOfThree) {
+  const double values[] = {NaN, -Inf, -2.5, -0.0, 0.0, 1.0, 2.5, Inf};
+  for (const double a : values) {
+    for (const double b : values) {
+      for (const double c : values) {
+        const double got = velmorant::maxOfThreeDroppingNaN(a, b, c);
+        const double want = std::fmax(a, std::fmax(b, c));
+        const bool same = std::isnan(want) ? std::isnan(got) : got == want;
+        EXPECT_TRUE(same) << "a " << describe(a) << ", b " << describe(b) << ", c " << describe(c) << ": got "
+                          << describe(got) << ", fmax gives " << describe(want);
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace velmorant_test
