@@ -56,7 +56,7 @@ inline void adxMoveStep(AdxState& s, double high, double low, double prevHigh, d
   const double tr = maxOfThreeDroppingNaN(high - low, std::fabs(high - prevClose), std::fabs(low - prevClose));
   s.atr = s.atr * s.beta + tr * s.alpha;
   // {plusDM, minusDM}: each move where it beats the other and is positive.
-  const DoublePair moves = keepAbove(keepAbove(makePair(up, down), makePair(down, up)), bothLanes(0.0));
+  const DoublePair moves = keepPositive(keepAbove(makePair(up, down), makePair(down, up)));
   s.dm = s.dm * bothLanes(s.beta) + moves * bothLanes(s.alpha);
 }
 

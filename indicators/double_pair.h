@@ -7,6 +7,10 @@
 // and the tests of that variant check that both give the same bits.
 #pragma once
 
+#if defined(__x86_64__) && !defined(VELMORANT_SCALAR)
+#include <emmintrin.h>
+#endif
+
 namespace velmorant {
 
 #if defined(__x86_64__) && !defined(VELMORANT_SCALAR)
@@ -23,8 +27,13 @@ inline DoublePair keepAbove(DoublePair x, DoublePair y) {
   return reinterpret_cast<DoublePair>(reinterpret_cast<DoublePairBits>(x) & (x > y));
 }
 
-// {second, first}.
-inline DoublePair swapLanes(DoublePair p) { return __builtin_shuffle(p, DoublePairBits{1, 0}); }
+// Lane by lane: x where x > +0.0, else +0.0 (a NaN keeps +0.0), which is
+// keepAbove(x, +0.0). MAXPD with +0.0 as its second operand computes exactly
+// this in one instruction, where keepAbove takes a compare and a mask.
+inline DoublePair keepPositive(DoublePair x) { return _mm_max_pd(x, DoublePair{0.0, 0.0}); }
+
+// {second, first}: one shuffle.
+inline DoublePair swapLanes(DoublePair p) { return DoublePair{p[1], p[0]}; }
 
 #else
 
@@ -46,6 +55,10 @@ inline DoublePair keepAbove(DoublePair x, DoublePair y) {
 }
 
 inline DoublePair swapLanes(DoublePair p) { return DoublePair{{p.lane[1], p.lane[0]}}; }
+
+inline DoublePair keepPositive(DoublePair x) {
+  return DoublePair{{x.lane[0] > 0.0 ? x.lane[0] : 0.0, x.lane[1] > 0.0 ? x.lane[1] : 0.0}};
+}
 
 #endif
 

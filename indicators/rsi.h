@@ -48,7 +48,7 @@ inline void rsiSeedFinish(RsiState& s) { s.avg = makePair(s.gainSum, s.lossSum) 
 // Later differences: avg = (avg * (p - 1) + move) / p, where the up move is
 // d if d > 0 and the down move -d if d < 0 (a NaN difference moves neither).
 inline void rsiSmoothStep(RsiState& s, double d) {
-  const DoublePair moves = keepAbove(makePair(d, -d), bothLanes(0.0));
+  const DoublePair moves = keepPositive(makePair(d, -d));
   s.avg = (s.avg * bothLanes(s.pMinus1) + moves) / bothLanes(s.p);
 }
 
