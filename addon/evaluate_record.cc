@@ -137,7 +137,7 @@ VELMORANT_CPU_VARIANTS __attribute__((noinline)) bool runSegment(PassState& stat
     for (std::int32_t i = blockStart; i < blockEnd; ++i) {
       const double c = close[i];
       const double prevClose = close[i - 1];
-      emaStep(s.ema, allLanes(c));
+      emaStep(s.ema, c);
       if constexpr (phase == RsiPhase::seeding) rsiSeedStep(s.rsi, c - prevClose);
       if constexpr (phase == RsiPhase::smoothing) rsiSmoothStep(s.rsi, c - prevClose);
       adxMoveStep(s.adx, high[i], low[i], high[i - 1], low[i - 1], prevClose);

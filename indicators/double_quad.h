@@ -34,6 +34,11 @@ VELMORANT_QUAD_OPERATOR(*)
 VELMORANT_QUAD_OPERATOR(/)
 #undef VELMORANT_QUAD_OPERATOR
 
+// Each lane times the same scalar.
+inline DoubleQuad operator*(DoubleQuad x, double y) {
+  return DoubleQuad{{x.lane[0] * y, x.lane[1] * y, x.lane[2] * y, x.lane[3] * y}};
+}
+
 #endif
 
 inline DoubleQuad allLanes(double value) { return makeQuad(value, value, value, value); }

@@ -51,6 +51,12 @@ inline void emaStep(EmaStateOf<T>& s, const T& x) {
   s.value = s.alpha * x + s.beta * s.value;
 }
 
+// Every lane of a quad with the same new value. The lanes are multiplied by
+// the scalar itself rather than by a quad built from it: built inside a
+// helper, a quad costs two shuffles even where one broadcast instruction
+// would do, while the scalar operand is broadcast where the step is inlined.
+inline void emaStep(EmaQuadState& s, double x) { s.value = s.alpha * x + s.beta * s.value; }
+
 // Last EMA value of values[0..count); NaN when count <= 0. The period is used
 // as given (0 and negative periods run through the same arithmetic).
 double emaSeries(const double* values, std::int32_t count, std::int32_t period);
