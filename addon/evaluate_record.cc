@@ -39,6 +39,7 @@ namespace velmorant {
 
 namespace {
 
+// What advances every bar. Each segment works on a copy in registers.
 struct PassState {
   EmaQuadState ema;  // emaA, emaB and emaC in the first three lanes
   RsiState rsi;
@@ -46,25 +47,39 @@ struct PassState {
   double volumeSum;
   HighestHighState high;
   PeriodKeys periods;
+};
+
+// Member by member, so that each member is copied with a few vector moves; a
+// copy of the whole struct compiles to a string move whose start-up costs
+// more than the bars of a short segment. Every member of PassState is listed.
+inline void copyPassState(PassState& to, const PassState& from) {
+  to.ema = from.ema;
+  to.rsi = from.rsi;
+  to.adx = from.adx;
+  to.volumeSum = from.volumeSum;
+  to.high = from.high;
+  to.periods = from.periods;
+}
+
+// The weekly and monthly close series and their RSI, which advance only when
+// a week or a month is complete: they stay in memory. The pass writes an
+// element once, when it is complete, and feeds it to the period's RSI at the
+// same time.
+struct PeriodSeries {
+  WeeklyCloses weekly;
+  MonthlyCloses monthly;
   RsiFeed weeklyRsi;
   RsiFeed monthlyRsi;
 };
 
-// The weekly and monthly close series. The pass writes an element once, when
-// it is complete, and feeds it to the period's RSI at the same time.
-struct PeriodSeries {
-  WeeklyCloses weekly;
-  MonthlyCloses monthly;
-};
-
 // Completes the week (month) that ended with `close`. Returns false if memory
 // for the series could not be obtained.
-inline bool closeWeek(PassState& s, PeriodSeries& series, double close) {
-  rsiFeedPush(s.weeklyRsi, close);
+inline bool closeWeek(PeriodSeries& series, double close) {
+  rsiFeedPush(series.weeklyRsi, close);
   return series.weekly.append(close);
 }
-inline bool closeMonth(PassState& s, PeriodSeries& series, double close) {
-  rsiFeedPush(s.monthlyRsi, close);
+inline bool closeMonth(PeriodSeries& series, double close) {
+  rsiFeedPush(series.monthlyRsi, close);
   return series.monthly.append(close);
 }
 
@@ -122,7 +137,8 @@ VELMORANT_CPU_VARIANTS __attribute__((noinline)) bool runSegment(PassState& stat
                                                                  std::int32_t to) {
   // A local copy whose address never escapes stays in registers; through the
   // reference every chain would pass through memory on every bar.
-  PassState s = state;
+  PassState s;
+  copyPassState(s, state);
   const std::int32_t* dates = in.dates;
   const double* close = in.close;
   const double* high = in.high;
@@ -147,17 +163,17 @@ VELMORANT_CPU_VARIANTS __attribute__((noinline)) bool runSegment(PassState& stat
       // A new week or month: the previous one is complete, ending with the
       // previous bar's close.
       const PeriodOpenings opened = s.periods.next(dates[i]);
-      if (opened.week && !closeWeek(s, series, prevClose)) {
+      if (opened.week && !closeWeek(series, prevClose)) {
         ok = false;
         break;
       }
-      if (opened.month && !closeMonth(s, series, prevClose)) {
+      if (opened.month && !closeMonth(series, prevClose)) {
         ok = false;
         break;
       }
     }
   }
-  state = s;
+  copyPassState(state, s);
   return ok;
 }
 
@@ -218,15 +234,15 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
               adxStart(params[PARAM_ADX_PERIOD], bars.high[0], bars.low[0]),
               0.0,
               highestHighStart(n, highWidth),
-              PeriodKeys{},
-              rsiFeedStart(rsiPeriod),
-              rsiFeedStart(rsiPeriod)};
+              PeriodKeys{}};
   adxIndexStep(s.adx);
   // Bar 0 lies in a window only when the window covers the whole series.
   s.volumeSum = tradedValueStep(s.volumeSum, close[0], bars.volume[0], in.volumeStart == 0);
   highestHighStep(s.high, bars.high[0], 0, in.highStart == 0);
 
   PeriodSeries series;
+  series.weeklyRsi = rsiFeedStart(rsiPeriod);
+  series.monthlyRsi = rsiFeedStart(rsiPeriod);
   if (!series.weekly.reserve(weeklyReserve(n)) || !series.monthly.reserve(monthlyReserve(n))) {
     return EvaluateStatus::outOfMemory;
   }
@@ -251,7 +267,7 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
   // The seeding ends exactly at the last bar: no smoothing segment follows.
   if (ok && rsiOk && smoothFrom == n) rsiSeedFinish(s.rsi);
   // The last week and month end with the last bar.
-  if (!ok || !closeWeek(s, series, close[n - 1]) || !closeMonth(s, series, close[n - 1])) {
+  if (!ok || !closeWeek(series, close[n - 1]) || !closeMonth(series, close[n - 1])) {
     return EvaluateStatus::outOfMemory;
   }
 
@@ -263,8 +279,8 @@ EvaluateStatus evaluateRecord(const BarSeries& bars, const std::int32_t* params,
   record[SLOT_HIGH_MAX_INDEX] = static_cast<double>(s.high.index);
   record[SLOT_RSI_DAILY] = rsiOk ? rsiFinish(s.rsi) : kNaN;
   record[SLOT_ADX] = s.adx.adx;
-  record[SLOT_RSI_WEEKLY] = rsiFeedResult(s.weeklyRsi);
-  record[SLOT_RSI_MONTHLY] = rsiFeedResult(s.monthlyRsi);
+  record[SLOT_RSI_WEEKLY] = rsiFeedResult(series.weeklyRsi);
+  record[SLOT_RSI_MONTHLY] = rsiFeedResult(series.monthlyRsi);
   return EvaluateStatus::done;
 }
 
