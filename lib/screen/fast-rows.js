@@ -37,10 +37,6 @@ function useFastRows(on) {
   enabled = Boolean(on);
 }
 
-// The fast path for one source read with `plan`, or null when there is
-// none: a function scanChunk(b, from, to, out, firstLine, readLines), where
-// readLines(from, to, firstLine) reads lines b[from, to) the JavaScript way
-// and returns the number of the last.
 // The plan as scanRows takes it: the role of each column, and the plan's
 // numbers. Made once per plan (plans are shared by the files of a folder).
 const nativePlans = new WeakMap();
@@ -60,6 +56,10 @@ function nativePlan(plan) {
 // One state array per thread: calls never overlap.
 const state = new Int32Array(STATE_FIELDS);
 
+// The fast path for one source read with `plan`, or null when there is
+// none: a function scanChunk(b, from, to, out, firstLine, readLines), where
+// readLines(from, to, firstLine) reads lines b[from, to) the JavaScript way
+// and returns the number of the last.
 function fastRows(plan) {
   const scan = enabled ? nativeScanRows() : null;
   if (scan === null) return null;

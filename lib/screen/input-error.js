@@ -32,4 +32,9 @@ function readReason(err) {
   }
 }
 
-module.exports = { InputError, describeField, readReason };
+// Why a file gave no bars: its rows were all missing days, or it had none.
+function noBarsReason(missingDays) {
+  return missingDays > 0 ? 'no bars: every row is a missing day' : 'no data rows after the header';
+}
+
+module.exports = { InputError, describeField, readReason, noBarsReason };

@@ -4,15 +4,10 @@
 // from the file's start, the first error in file order, each symbol's
 // bars from every part in one oldest-first series, and its record.
 
-const { InputError } = require('./input-error');
+const { InputError, noBarsReason } = require('./input-error');
 const { orderSeries, BAR_COLUMNS } = require('./series');
 const { readBarsFile } = require('./read-file');
-const { computeOne } = require('./task');
-
-function now() {
-  return Number(process.hrtime.bigint()) / 1e6;
-}
-
+const { computeOne, readOptionsOf, now } = require('./task');
 
 function concat(pieces, key) {
   if (pieces.length === 1) return pieces[0][key];
@@ -31,9 +26,7 @@ function concat(pieces, key) {
 // own (one with quoted fields).
 function readWhole(file, ctx, time) {
   const t0 = now();
-  const parsed = readBarsFile(file, {
-    raw: ctx.raw, parser: ctx.parser, dateFormat: ctx.dateFormat, wantOpen: false, timing: time, path: ctx.path, symbol: ctx.symbol,
-  });
+  const parsed = readBarsFile(file, { ...readOptionsOf(ctx, time), path: ctx.path, symbol: ctx.symbol });
   const t1 = now();
   time.parse += t1 - t0 - time.read;
   const symbols = parsed.symbols.map((s) => computeOne(s, ctx.params));
@@ -94,7 +87,7 @@ function mergeParts(file, parts, ctx) {
   }
   if (bySymbol.size > 1) named = true;
   if (result.rows === 0) {
-    result.error = { file, line: 0, reason: result.missingDays > 0 ? 'no bars: every row is a missing day' : 'no data rows after the header' };
+    result.error = { file, line: 0, reason: noBarsReason(result.missingDays) };
     return result;
   }
   const t0 = now();

@@ -9,7 +9,7 @@
 
 const fs = require('fs');
 const path = require('path');
-const { InputError, readReason } = require('./input-error');
+const { InputError, readReason, noBarsReason } = require('./input-error');
 const { planFromHeader, detectDelimiter } = require('./layout');
 const { scanRange, tooLong, NEEDS_CSV_PARSE, MAX_LINE_BYTES } = require('./scan');
 const { readQuoted } = require('./quoted');
@@ -212,7 +212,7 @@ function readSource(source, options) {
     return result;
   }
   if (out.n === 0) {
-    throw new InputError(file, 0, out.missingDays > 0 ? 'no bars: every row is a missing day' : 'no data rows after the header');
+    throw new InputError(file, 0, noBarsReason(out.missingDays));
   }
   if (options.onSeries) {
     // Each series is used and dropped at once: the arrays go on to the
@@ -227,6 +227,13 @@ function readSource(source, options) {
   return result;
 }
 
+// All of `source`, as readBarsFile and parseBars give it.
+function readWhole(source, options) {
+  const r = readSource(source, { wantOpen: true, ...options, start: 0, end: Infinity });
+  if (r.ignored) return { ignored: true, symbols: [], rows: 0, missingDays: 0 };
+  return r;
+}
+
 // Reads one file; every failure is an InputError. Returns { symbols:
 // [{ symbol, dates, high, low, close, volume, open? }], rows, missingDays }
 // (`open` when the file has the column and options.wantOpen is not false),
@@ -238,9 +245,7 @@ function readSource(source, options) {
 function readBarsFile(file, options = {}) {
   const source = fileSource(options.path ?? file, options.timing);
   try {
-    const r = readSource(source, { wantOpen: true, ...options, file, start: 0, end: Infinity });
-    if (r.ignored) return { ignored: true, symbols: [], rows: 0, missingDays: 0 };
-    return r;
+    return readWhole(source, { ...options, file });
   } finally {
     source.close();
   }
@@ -260,9 +265,7 @@ function readFilePart(file, start, end, options = {}) {
 // Parses CSV text (a string or bytes) as readBarsFile reads a file.
 function parseBars(text, options = {}) {
   const bytes = typeof text === 'string' ? Buffer.from(text) : text;
-  const r = readSource(bufferSource(bytes), { wantOpen: true, ...options, start: 0, end: Infinity });
-  if (r.ignored) return { ignored: true, symbols: [], rows: 0, missingDays: 0 };
-  return r;
+  return readWhole(bufferSource(bytes), options);
 }
 
 // Offsets where a file of `size` bytes can be cut into about `parts`

@@ -120,7 +120,7 @@ class Collector {
   // Gives the arrays to the next collector of this thread. Only for a
   // caller that no longer uses any series it took from this one.
   recycle() {
-    for (const k of ['lines', 'dates', 'symbolIds', 'open', 'high', 'low', 'close', 'volume']) {
+    for (const k of [...BAR_COLUMNS, 'symbolIds']) {
       if (this[k] !== null) spare.push(this[k]);
       this[k] = null;
     }
@@ -281,7 +281,9 @@ function orderSeries(g, file, named) {
     for (const k of columns) out[k] = g[k].slice().reverse();
     return out;
   }
-  const order = Array.from({ length: n }, (_, j) => j).sort((x, y) => dates[x] - dates[y] || lines[x] - lines[y]);
+  const order = new Int32Array(n);
+  for (let j = 0; j < n; j++) order[j] = j;
+  order.sort((x, y) => dates[x] - dates[y] || lines[x] - lines[y]);
   for (let j = 1; j < n; j++) {
     if (dates[order[j]] === dates[order[j - 1]]) {
       const where = named ? ` for ${g.symbol}` : '';
@@ -290,10 +292,8 @@ function orderSeries(g, file, named) {
     }
   }
   for (const k of columns) {
-    const src = g[k];
-    const dst = new src.constructor(n);
-    for (let j = 0; j < n; j++) dst[j] = src[order[j]];
-    out[k] = dst;
+    out[k] = new g[k].constructor(n);
+    gather(out[k], g[k], order, 0);
   }
   return out;
 }

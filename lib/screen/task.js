@@ -153,14 +153,18 @@ function unpackRecords(pack) {
 // `pack` the records (a RecordPack's finish()), `part` for a part task
 // ({ groups, lines, needsWholeFile }), `error` an { file, line, reason }
 // (for a part, the line counts from the part's first line).
+// The reading options of a task's ctx, with `time` collecting the reading
+// time.
+function readOptionsOf(ctx, time) {
+  return { raw: ctx.raw, parser: ctx.parser, dateFormat: ctx.dateFormat, wantOpen: false, timing: time };
+}
+
 function runTask(task, ctx) {
   const time = { read: 0, parse: 0, compute: 0, series: 0 };
   const result = { id: task.id, pack: null, rows: 0, missingDays: 0, ignored: false, part: null, error: null, time };
   const pack = new RecordPack();
   const compute = (series) => pack.add(computeOne(series, ctx.params));
-  const readOptions = {
-    raw: ctx.raw, parser: ctx.parser, dateFormat: ctx.dateFormat, wantOpen: false, timing: time, onSeries: compute,
-  };
+  const readOptions = { ...readOptionsOf(ctx, time), onSeries: compute };
   try {
     const t0 = now();
     if (task.kind === 'sample') {
@@ -220,4 +224,4 @@ function transferables(result) {
   return list;
 }
 
-module.exports = { runTask, computeOne, transferables, joinPacks, unpackRecords };
+module.exports = { runTask, computeOne, readOptionsOf, now, transferables, joinPacks, unpackRecords };
