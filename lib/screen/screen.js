@@ -10,13 +10,9 @@ const { collectInputs } = require('./inputs');
 const { checkSampleOptions, sampleNames, sampleCalendar } = require('./sample');
 const { runPool, startWorkers, poolSize } = require('./pool');
 const { mergeParts } = require('./merge-parts');
-const { unpackRecords } = require('./task');
+const { unpackRecords, emptyResult, now } = require('./task');
 const { DATE_FORMATS } = require('./fields');
 const { rsRatings, trendChecks, fromHighPct, isStale, DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rank');
-
-function now() {
-  return Number(process.hrtime.bigint()) / 1e6;
-}
 
 function unratedReason(decoded, entry, params) {
   if (decoded.status === STATUS_SHORT_HISTORY) {
@@ -106,7 +102,6 @@ function fileTasks(files, workers, partBytes) {
 //   nearHighPct  trend filter's distance from the high, in percent
 //   maxStale     weekdays a symbol's last bar may lag the universe's latest
 //                bar and still be rated
-//   dateFormat   'ymd', 'mdy' or 'dmy' for slashed or dotted dates
 //   onProgress   (done, total) after each file or sample symbol
 // Returns { source, rated, unrated, skipped, clashes, files, notices, stats }:
 //   skipped   [{ file, line, reason }] files that could not be read
@@ -171,10 +166,7 @@ async function screen(options = {}) {
     started: booting,
     workerData,
     memoryMb: options.workerMemoryMb,
-    failed: (task, reason) => ({
-      id: task.id, pack: null, rows: 0, missingDays: 0, ignored: false, part: null,
-      error: { file: task.file, line: 0, reason }, time: { read: 0, parse: 0, compute: 0 },
-    }),
+    failed: (task, reason) => emptyResult(task.id, { file: task.file, line: 0, reason }),
     onResult: (r) => {
       results[r.id] = r;
       rowsOfResult(r);

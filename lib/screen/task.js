@@ -12,6 +12,7 @@ const { orderSeries, BAR_COLUMNS } = require('./series');
 
 const STATUS_BAD_PRICE = 2;
 
+// Milliseconds on a monotonic clock.
 function now() {
   return Number(process.hrtime.bigint()) / 1e6;
 }
@@ -159,9 +160,18 @@ function readOptionsOf(ctx, time) {
   return { raw: ctx.raw, parser: ctx.parser, dateFormat: ctx.dateFormat, wantOpen: false, timing: time };
 }
 
+// A result as runTask returns it, before anything is read: also what a
+// task whose worker died comes to, with its `error`.
+function emptyResult(id, error) {
+  return {
+    id, pack: null, rows: 0, missingDays: 0, ignored: false, part: null, error,
+    time: { read: 0, parse: 0, compute: 0, series: 0 },
+  };
+}
+
 function runTask(task, ctx) {
-  const time = { read: 0, parse: 0, compute: 0, series: 0 };
-  const result = { id: task.id, pack: null, rows: 0, missingDays: 0, ignored: false, part: null, error: null, time };
+  const result = emptyResult(task.id, null);
+  const { time } = result;
   const pack = new RecordPack();
   const compute = (series) => pack.add(computeOne(series, ctx.params));
   const readOptions = { ...readOptionsOf(ctx, time), onSeries: compute };
@@ -224,4 +234,4 @@ function transferables(result) {
   return list;
 }
 
-module.exports = { runTask, computeOne, readOptionsOf, now, transferables, joinPacks, unpackRecords };
+module.exports = { runTask, emptyResult, computeOne, readOptionsOf, now, transferables, joinPacks, unpackRecords };
