@@ -43,8 +43,8 @@ function parseDecimal(text, decimalComma) {
 // divided by an exact power of ten is the correctly rounded double,
 // exactly what Number() gives. Anything else (spaces, a sign, more digits,
 // an exponent, separators, any point in a decimal-comma file) goes to
-// numberOffPath. This function is kept
-// small so that the row reader can take it inline.
+// numberOffPath. This function is kept small so that the row reader can
+// take it inline.
 function numberAt(b, from, to, decimalComma) {
   let mantissa = 0;
   let digitCount = 0;
