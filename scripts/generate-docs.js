@@ -30,7 +30,8 @@ function optionTable(options) {
   for (const [name, o] of Object.entries(options)) {
     const flag = `${o.short ? `-${o.short}, ` : ''}--${name}${o.arg ? ` ${o.arg}` : ''}`;
     const help = typeof o.help === 'function' ? o.help() : o.help;
-    rows.push(`| \`${flag}\` | ${o.commands.join(', ')} | ${markdownCell(help)} |`);
+    // A pipe ends a table cell even inside backticks.
+    rows.push(`| \`${flag.replace(/\|/g, '\\|')}\` | ${o.commands.join(', ')} | ${markdownCell(help)} |`);
   }
   return `${rows.join('\n')}\n`;
 }
