@@ -132,3 +132,26 @@ test('examples/record.js prints the raw record and every value by name through d
   assert.match(out, /^ {2}statusName +OK$/m);
   assert.doesNotMatch(out, /avgDollarVolume/);
 });
+
+// GitHub's anchor for a heading: lower case, punctuation dropped, spaces as
+// hyphens.
+function anchorOf(heading) {
+  return heading.trim().toLowerCase().replace(/[^\p{L}\p{N}_ -]/gu, '').replace(/ /g, '-');
+}
+
+test('every link between the README and the guides points at a file and a heading that exist', () => {
+  const withoutCode = (text) => text.replace(/```[\s\S]*?```/g, '');
+  const anchors = new Map(docFiles().map((file) => [file,
+    [...withoutCode(readDoc(file)).matchAll(/^#+ (.*)$/gm)].map((m) => anchorOf(m[1]))]));
+  const broken = [];
+  for (const file of docFiles()) {
+    for (const [, target] of withoutCode(readDoc(file)).matchAll(/\]\(([^)\s]+)\)/g)) {
+      if (/^[a-z]+:/.test(target)) continue;
+      const [where, anchor] = target.split('#');
+      const resolved = where === '' ? file : path.posix.normalize(path.posix.join(path.posix.dirname(file), where));
+      if (!fs.existsSync(path.join(PACKAGE_ROOT, resolved))) broken.push(`${file}: ${target} (no such file)`);
+      else if (anchor !== undefined && !(anchors.get(resolved) || []).includes(anchor)) broken.push(`${file}: ${target} (no such heading)`);
+    }
+  }
+  assert.deepEqual(broken, []);
+});
