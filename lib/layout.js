@@ -4,7 +4,7 @@
 // Float64Array record, the status codes and the fixed constants the record's
 // rules use. The C++ side has its own copy in addon/symbol_record.h (and the
 // kernel headers); test/js/layout-agreement.test.js fails when the two, the
-// README tables or the type declarations disagree.
+// tables of docs/api.md or the type declarations disagree.
 
 const PARAM_NAMES = Object.freeze([
   'lookbackBars', 'priorExtraBars', 'highWindow', 'volumeWindow',

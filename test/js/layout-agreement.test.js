@@ -1,8 +1,8 @@
 'use strict';
 // The parameter and record layout is written once for JavaScript, in
 // lib/layout.js. These tests compare that copy with every other place that
-// states it: the C++ headers (addon/, indicators/, calendar/), the README's
-// tables and the TypeScript declarations.
+// states it: the C++ headers (addon/, indicators/, calendar/), the tables of
+// the API reference (docs/api.md) and the TypeScript declarations.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -79,10 +79,10 @@ test('the header reader evaluates the forms constants are written in', () => {
 
 // Rows of the first Markdown table after `heading`, as arrays of cell texts
 // with backticks removed.
-function readmeTable(readme, heading) {
-  const start = readme.indexOf(`\n${heading}\n`);
-  assert.ok(start >= 0, `README has a "${heading}" section`);
-  const lines = readme.slice(start).split('\n');
+function markdownTable(doc, heading) {
+  const start = doc.indexOf(`\n${heading}\n`);
+  assert.ok(start >= 0, `docs/api.md has a "${heading}" section`);
+  const lines = doc.slice(start).split('\n');
   const first = lines.findIndex((line) => line.startsWith('|'));
   const rows = [];
   for (let i = first + 2; i < lines.length && lines[i].startsWith('|'); i++) {
@@ -91,14 +91,14 @@ function readmeTable(readme, heading) {
   return rows;
 }
 
-test("the README's parameter, record and status tables match lib/layout.js", () => {
-  const readme = fs.readFileSync(path.join(PACKAGE_ROOT, 'README.md'), 'utf8');
-  const params = readmeTable(readme, '### Parameter vector');
+test("the API reference's parameter, record and status tables match lib/layout.js", () => {
+  const doc = fs.readFileSync(path.join(PACKAGE_ROOT, 'docs', 'api.md'), 'utf8');
+  const params = markdownTable(doc, '### Parameter vector');
   assert.deepEqual(params.map((row) => [Number(row[0]), row[1], Number(row[3])]),
     layout.PARAM_NAMES.map((name, i) => [i, name, layout.DEFAULT_PARAMS[name]]));
-  const slots = readmeTable(readme, '### Record');
+  const slots = markdownTable(doc, '### Record');
   assert.deepEqual(slots.map((row) => [Number(row[0]), row[1]]), layout.SLOT_NAMES.map((name, i) => [i, name]));
-  const statuses = readmeTable(readme, '### Status codes');
+  const statuses = markdownTable(doc, '### Status codes');
   assert.deepEqual(statuses.map((row) => [Number(row[0]), row[1]]),
     layout.STATUS_NAMES.map((name, code) => [code, `STATUS_${name}`]));
 });
