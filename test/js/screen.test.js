@@ -186,8 +186,13 @@ test('the built-in universe is the one `sample` writes, and prints no stderr whe
   assert.equal(builtIn.stderr, '');
   const doc = JSON.parse(builtIn.stdout);
   assert.equal(doc.source.kind, 'sample');
-  assert.deepEqual(doc.rated, fromFiles.rated);
-  assert.deepEqual(doc.notRated, fromFiles.notRated);
+  // The same rows, but for the files they were read from (none for the sample).
+  const withoutFile = (rows, file) => rows.map(({ file: f, ...row }) => {
+    assert.equal(f, file(row.symbol));
+    return row;
+  });
+  assert.deepEqual(withoutFile(doc.rated, () => null), withoutFile(fromFiles.rated, (s) => path.join(dir, `${s}.csv`)));
+  assert.deepEqual(withoutFile(doc.notRated, () => null), withoutFile(fromFiles.notRated, (s) => path.join(dir, `${s}.csv`)));
 });
 
 test('the default screen covers a few hundred symbols with a spread of ratings and outcomes', () => {
