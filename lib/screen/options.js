@@ -36,10 +36,11 @@ function given(text) {
 }
 
 // What a numeric option takes, in words: "a whole number, 0 or more",
-// "a number from 0 to 100".
+// "a number from 0 to 100", or just "a whole number" (the sample's settings,
+// whose ranges sample.js checks).
 function allowedRange(noun, min, max) {
+  if (min === -Infinity && max === Infinity) return noun;
   if (max === Infinity) return `${noun}, ${min} or more`;
-  if (min === -Infinity) return `${noun}, ${max} or less`;
   return `${noun} from ${min} to ${max}`;
 }
 

@@ -252,6 +252,8 @@ test('mistakes on the command line are said plainly, each in one line', async ()
     [['screen', '--near-high', '-5'], `velmorant: --near-high must be a number from 0 to 100, got -5\n${pointer}`],
     [['show', 'X', '--workers', '0'], `velmorant: --workers must be a whole number from 1 to 1024, got 0\n${pointer}`],
     [['screen', '--max-stale', '-1'], `velmorant: --max-stale must be a whole number from 0 to 1000000, got -1\n${pointer}`],
+    [['screen', '--sample-symbols', 'x'], `velmorant: --sample-symbols must be a whole number, got "x"\n${pointer}`],
+    [['screen', '--sample-symbols', '-1'], `velmorant: --sample-symbols: symbols must be between 1 and 1000000\n${pointer}`],
     [['screen', '--top'], `velmorant: --top needs a value (N)\n${pointer}`],
     [['screen', '--format', '--top', '3'], `velmorant: --format needs a value (FORMAT)\n${pointer}`],
     [['screen', '-o', '-h'], `velmorant: --output needs a value (FILE)\n${pointer}`],
