@@ -85,13 +85,19 @@ export interface DecodedRecord {
  */
 export type BarDate = number | string | Date;
 
-/** One daily bar. Numeric fields may also be numeric strings; other fields (open, …) are ignored. */
+/**
+ * One daily bar. Prices are finite numbers or decimal text ('12.5', '1e3';
+ * not '0x20' or 'Infinity'), read as the CSV reader reads a field. A volume
+ * that is absent, null, empty or 'null' is not known (NaN; the traded value
+ * is then NaN); a negative one is refused. Other fields (open, …) are
+ * ignored; the keys are lower case.
+ */
 export interface Bar {
   date: BarDate;
   high: number | string;
   low: number | string;
   close: number | string;
-  volume: number | string;
+  volume?: number | string | null;
   open?: number | string;
   [field: string]: unknown;
 }
@@ -154,9 +160,10 @@ export function decodeRecord(record: ArrayLike<number>): DecodedRecord;
 /**
  * computeSymbol over an array of bar objects, oldest first or newest first,
  * decoded. `params` is an object of named parameters merged over the
- * defaults, or a parameter vector. Throws TypeError naming the bar index and
- * field for a bad date, a non-numeric field, a repeated date or dates out of
- * order, and for unknown or non-integer parameters.
+ * defaults, or a parameter vector. Throws TypeError naming the bar index,
+ * the field and the value for a bad date, a field that is not a finite
+ * number or decimal text, a negative volume, capitalised keys, a repeated
+ * date or dates out of order, and for unknown or non-integer parameters.
  */
 export function computeBars(bars: readonly Bar[], params?: ParamOverrides | Params | null): DecodedRecord;
 

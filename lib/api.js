@@ -9,17 +9,34 @@
 // DOLLAR_VOLUME_SCALE.
 
 const { dayKeyOf } = require('./dates');
+const { parseDecimal, isAbsent } = require('./screen/fields');
 const {
   PARAM_NAMES, SLOT_NAMES, STATUS_NAMES, PARAM, SLOT, STATUS, STATUS_OK, STATUS_SHORT_HISTORY, STATUS_BAD_PRICE,
   MIN_HISTORY_BARS, DOLLAR_VOLUME_SCALE, DEFAULT_PARAMS,
 } = require('./layout');
 
+// Long text is cut to this many characters in a message.
+const TEXT_IN_MESSAGE = 40;
+
+function withArticle(word) {
+  return `${/^[aeio]/i.test(word) ? 'an' : 'a'} ${word}`;
+}
+
+// A value in plain words for a message: text (cut short) and numbers as
+// written, anything else by its kind: "an array", "a Date", "Invalid Date",
+// "an object", "an Int32Array".
 function describe(value) {
-  if (typeof value === 'string') return JSON.stringify(value);
+  if (typeof value === 'string') {
+    return JSON.stringify(value.length > TEXT_IN_MESSAGE ? `${value.slice(0, TEXT_IN_MESSAGE)}…` : value);
+  }
   if (typeof value === 'bigint') return `${value}n`;
   if (typeof value === 'number' || typeof value === 'boolean' || value == null) return String(value);
+  if (typeof value !== 'object') return withArticle(typeof value);
   if (Array.isArray(value)) return 'an array';
-  return `a ${typeof value}`;
+  if (value instanceof Date) return Number.isNaN(value.getTime()) ? 'Invalid Date' : 'a Date';
+  const proto = Object.getPrototypeOf(value);
+  const name = proto && proto !== Object.prototype && typeof proto.constructor === 'function' ? proto.constructor.name : '';
+  return name ? withArticle(name) : 'an object';
 }
 
 function isInt32(value) {
@@ -28,26 +45,31 @@ function isInt32(value) {
 
 // Builds the parameter vector from the defaults, replacing the named
 // entries given in `overrides`. Unknown names and values that are not
-// 32-bit integers are TypeErrors that name the offending entry.
-function defaultParams(overrides) {
+// 32-bit integers are TypeErrors that name the offending entry; `who`
+// starts each message.
+function namedParams(overrides, who) {
   const params = new Int32Array(PARAM_NAMES.length);
   PARAM_NAMES.forEach((name, i) => { params[i] = DEFAULT_PARAMS[name]; });
   if (overrides === undefined || overrides === null) return params;
   if (typeof overrides !== 'object' || Array.isArray(overrides)) {
-    throw new TypeError(`defaultParams: overrides must be an object of named parameters, got ${describe(overrides)}`);
+    throw new TypeError(`${who}: overrides must be an object of named parameters, got ${describe(overrides)}`);
   }
   for (const name of Object.keys(overrides)) {
     if (!Object.prototype.hasOwnProperty.call(PARAM, name)) {
-      throw new TypeError(`defaultParams: unknown parameter "${name}"; known parameters are ${PARAM_NAMES.join(', ')}`);
+      throw new TypeError(`${who}: unknown parameter "${name}"; known parameters are ${PARAM_NAMES.join(', ')}`);
     }
     const value = overrides[name];
     if (value === undefined) continue;
     if (!isInt32(value)) {
-      throw new TypeError(`defaultParams: parameter "${name}" must be a 32-bit integer, got ${describe(value)}`);
+      throw new TypeError(`${who}: parameter "${name}" must be a 32-bit integer, got ${describe(value)}`);
     }
     params[PARAM[name]] = value;
   }
   return params;
+}
+
+function defaultParams(overrides) {
+  return namedParams(overrides, 'defaultParams');
 }
 
 function statusName(code) {
@@ -81,19 +103,50 @@ function decodeRecord(record) {
 // accepts (see lib/dates.js), or NaN.
 const toDateKey = dayKeyOf;
 
-function toNumber(value) {
-  if (typeof value === 'number') return value;
-  if (typeof value === 'string' && value.trim() !== '') return Number(value);
+const DATE_FORMS = "YYYYMMDD number, 'YYYY-MM-DD' or ISO date-time string, epoch milliseconds or Date";
+const PRICE_FIELDS = ['high', 'low', 'close'];
+const BAR_FIELDS = ['date', ...PRICE_FIELDS, 'volume'];
+// Keys of a bar listed in the message about capitalised keys.
+const KEYS_IN_MESSAGE = 8;
+
+// A bar's field as a number, read as the CSV reader reads a field: a number
+// as it is when finite, text only as a decimal number with a point for the
+// decimal separator (so "0x20", "Infinity", "1e400" and "" are not
+// numbers). NaN for anything else.
+function fieldNumber(value) {
+  if (typeof value === 'number') return Number.isFinite(value) ? value : NaN;
+  if (typeof value === 'string') return parseDecimal(value, false);
   return NaN;
 }
 
-const DATE_FORMS = "YYYYMMDD number, 'YYYY-MM-DD' or ISO date-time string, epoch milliseconds or Date";
-const PRICE_FIELDS = ['high', 'low', 'close', 'volume'];
+// A volume the CSV reader takes as not known: none given, or text that is
+// empty, spaces or the word null.
+function volumeAbsent(value) {
+  if (value === undefined || value === null) return true;
+  if (typeof value !== 'string') return false;
+  const bytes = Buffer.from(value);
+  return isAbsent(bytes, 0, bytes.length);
+}
 
+function badField(i, field, value) {
+  if (value === undefined) return new TypeError(`computeBars: bar ${i} field "${field}" is missing`);
+  const finite = typeof value === 'number' ? 'a finite number' : 'a number';
+  const hint = typeof value === 'string' ? ' (text must be a finite decimal number such as "12.5" or "1e6")' : '';
+  return new TypeError(`computeBars: bar ${i} field "${field}" is not ${finite}: ${describe(value)}${hint}`);
+}
+
+// The bar object at `i`. A bar whose keys name the fields in another case
+// (Date, High...) is refused as such, not for a missing date.
 function barObject(bars, i) {
   const bar = bars[i];
-  if (bar === null || typeof bar !== 'object') {
-    throw new TypeError(`computeBars: bar ${i} must be an object, got ${describe(bar)}`);
+  if (bar === null || typeof bar !== 'object' || Array.isArray(bar) || bar instanceof Date) {
+    throw new TypeError(`computeBars: bar ${i} must be an object {date, high, low, close, volume}, got ${describe(bar)}`);
+  }
+  const keys = Object.keys(bar);
+  const miscased = keys.some((k) => k !== k.toLowerCase() && BAR_FIELDS.includes(k.toLowerCase()) && bar[k.toLowerCase()] === undefined);
+  if (miscased) {
+    const shown = keys.slice(0, KEYS_IN_MESSAGE).join(', ') + (keys.length > KEYS_IN_MESSAGE ? ' …' : '');
+    throw new TypeError(`computeBars: bar ${i} is an object with keys ${shown}: keys are lower case (${BAR_FIELDS.join(', ')})`);
   }
   return bar;
 }
@@ -107,6 +160,7 @@ function barDates(bars) {
   for (let i = 0; i < n; i++) {
     const date = barObject(bars, i).date;
     const key = dayKeyOf(date);
+    if (date === undefined) throw badField(i, 'date', date);
     if (Number.isNaN(key)) {
       throw new TypeError(`computeBars: bar ${i} field "date" is not a date (${DATE_FORMS}): ${describe(date)}`);
     }
@@ -129,7 +183,9 @@ function barDates(bars) {
 
 // Packs an array of {date, high, low, close, volume} bars, oldest first or
 // newest first, into the five typed arrays computeSymbol reads, oldest
-// first. Numbers may be given as numeric strings.
+// first. Fields are read as the CSV reader reads them: finite numbers, or
+// decimal text; a volume that is absent (none, null, empty or "null") is
+// not known (NaN), and a negative one is refused.
 function barsToArrays(bars) {
   if (!Array.isArray(bars)) {
     throw new TypeError(`computeBars: bars must be an array of {date, high, low, close, volume}, got ${describe(bars)}`);
@@ -144,30 +200,39 @@ function barsToArrays(bars) {
     const bar = bars[i];
     const at = newestFirst ? n - 1 - i : i;
     for (const field of PRICE_FIELDS) {
-      const v = toNumber(bar[field]);
-      if (Number.isNaN(v)) {
-        throw new TypeError(`computeBars: bar ${i} field "${field}" is not a number: ${describe(bar[field])}`);
-      }
+      const v = fieldNumber(bar[field]);
+      if (Number.isNaN(v)) throw badField(i, field, bar[field]);
       columns[field][at] = v;
+    }
+    const volume = bar.volume;
+    if (volumeAbsent(volume)) {
+      columns.volume[at] = NaN;
+    } else {
+      const v = fieldNumber(volume);
+      if (Number.isNaN(v)) throw badField(i, 'volume', volume);
+      if (v < 0) throw new TypeError(`computeBars: bar ${i} field "volume" is negative: ${describe(volume)}`);
+      columns.volume[at] = v;
     }
   }
   return { dates, ...columns };
 }
 
-// The parameter vector for computeBars: the defaults, named overrides merged
-// over them, or an Int32Array used as it is.
-function paramsVector(params) {
+// The parameter vector for computeBars (and the screen's `params`): the
+// defaults, named overrides merged over them, or an Int32Array used as it
+// is. `who` starts each message.
+function paramsVector(params, who = 'computeBars') {
+  const expected = `an object of named parameters or an Int32Array of ${PARAM_NAMES.length} values (see defaultParams)`;
   if (params === undefined || params === null) return defaultParams();
   if (params instanceof Int32Array) {
     if (params.length < PARAM_NAMES.length) {
-      throw new TypeError(`computeBars: params must be an object of named parameters or an Int32Array of ${PARAM_NAMES.length} values, got an Int32Array of ${params.length}`);
+      throw new TypeError(`${who}: params must be ${expected}, got an Int32Array of ${params.length}`);
     }
     return params;
   }
   if (typeof params !== 'object' || Array.isArray(params) || ArrayBuffer.isView(params)) {
-    throw new TypeError(`computeBars: params must be an object of named parameters or an Int32Array of ${PARAM_NAMES.length} values (see defaultParams), got ${describe(params)}`);
+    throw new TypeError(`${who}: params must be ${expected}, got ${describe(params)}`);
   }
-  return defaultParams(params);
+  return namedParams(params, who);
 }
 
 function makeComputeBars(computeSymbol) {
@@ -215,6 +280,8 @@ module.exports = {
   DOLLAR_VOLUME_SCALE,
   DEFAULT_PARAMS,
   defaultParams,
+  paramsVector,
+  describe,
   decodeRecord,
   statusName,
   toDateKey,

@@ -30,7 +30,8 @@ async function main(argv, io = { stdout: process.stdout, stderr: process.stderr 
     return await require(COMMANDS[command]).run(rest, io);
   } catch (err) {
     if (err instanceof UsageError) {
-      io.stderr.write(`velmorant: ${terminalText(err.message)}\nRun "velmorant --help" for usage.\n`);
+      const pointer = err.pointer ? 'Run "velmorant --help" for usage.\n' : '';
+      io.stderr.write(`velmorant: ${terminalText(err.message)}\n${pointer}`);
       return EXIT.USAGE;
     }
     if (err instanceof RangeError && /^sample /.test(err.message)) {

@@ -1,6 +1,6 @@
 // Types of `velmorant/screen`: the CSV reader, the input walk, a whole
 // screen, the RS rating and the trend filter.
-import type { DecodedRecord, Params } from '../../index.js';
+import type { DecodedRecord, Params, ParamOverrides } from '../../index.js';
 
 /** One symbol's bars as read, oldest first; dates are YYYYMMDD numbers. */
 export interface SymbolBars {
@@ -57,18 +57,33 @@ export interface Skip {
 /** Expands files and folders into the regular files to read. */
 export function collectInputs(paths: ReadonlyArray<string | Uint8Array>): { files: InputFile[]; problems: Skip[] };
 
+/**
+ * Options of screen(), each checked before any file is read: an unknown
+ * option or a value of the wrong kind is a TypeError naming it, a value out
+ * of range (dateFormat 'ydm', workers 0) a RangeError. An option given as
+ * undefined is absent.
+ */
 export interface ScreenOptions {
-  /** Files and folders; none (and no `inputs`) screens the built-in sample. */
+  /** Files and folders, at least one; leave it out (and `inputs`) to screen the built-in sample. */
   paths?: string[];
-  /** What collectInputs found, instead of `paths`. */
+  /** What collectInputs found, instead of walking `paths`. */
   inputs?: { files: InputFile[]; problems: Skip[] };
   sample?: { symbols?: number; years?: number; seed?: number };
-  params?: Params;
+  /** Named parameters over the defaults, as computeBars takes them, or a parameter vector. */
+  params?: ParamOverrides | Params | null;
+  /** Ignore Adj Close columns. */
   raw?: boolean;
+  /** 'auto' (csv-parse only for files with quotes) or 'csv-parse' for every file. */
+  parser?: 'auto' | 'csv-parse';
+  /** Worker threads, 1 or more (default one per core; at most two per core and one per task). */
   workers?: number;
+  /** Heap limit of each worker, in MiB. */
+  workerMemoryMb?: number;
+  /** Read files larger than this many bytes in parts of this size. */
+  partBytes?: number;
   /** Trend filter: how far below the high the close may be, in percent. */
   nearHighPct?: number;
-  /** Weekdays a symbol's last bar may lag the universe's latest bar. */
+  /** Weekdays a symbol's last bar may lag the universe's latest bar, 0 or more. */
   maxStale?: number;
   dateFormat?: 'ymd' | 'mdy' | 'dmy';
   onProgress?: (done: number, total: number) => void;

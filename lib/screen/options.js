@@ -10,32 +10,54 @@ const { PARAM_NAMES, DEFAULT_PARAMS, defaultParams } = require('../api');
 const { DEFAULT_SAMPLE, checkSampleOptions } = require('./sample');
 const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rank');
 const { normaliseSymbol } = require('./symbols');
-const { FORMATS, SORT_KEYS, SORT_NAMES, DEFAULT_FORMAT, TABLE_TOP } = require('./report');
+const { FORMATS, FORMAT_EXTENSIONS, SORT_KEYS, SORT_NAMES, DEFAULT_FORMAT, TABLE_TOP } = require('./report');
 
 const EXIT = Object.freeze({ OK: 0, STRICT: 1, USAGE: 2, NO_INPUT: 3, FAILURE: 4 });
 
-class UsageError extends Error {}
+// A mistake on the command line. `pointer` is false when the message
+// already says where to look, so that the command line adds no "Run
+// velmorant --help" line of its own.
+class UsageError extends Error {
+  constructor(message, { pointer = true } = {}) {
+    super(message);
+    this.pointer = pointer;
+  }
+}
 
-function fail(message) {
-  throw new UsageError(message);
+function fail(message, options) {
+  throw new UsageError(message, options);
 }
 
 // ---- value converters: (text, flag) → value, or a UsageError ----
 
+// The text given, for "got ...": a number as written, anything else quoted.
+function given(text) {
+  return /^[+-]?(?:\d+\.?\d*|\.\d+)$/.test(String(text)) ? String(text) : JSON.stringify(String(text));
+}
+
+// What a numeric option takes, in words: "a whole number, 0 or more",
+// "a number from 0 to 100", or just "a whole number" (the sample's settings,
+// whose ranges sample.js checks).
+function allowedRange(noun, min, max) {
+  if (min === -Infinity && max === Infinity) return noun;
+  if (max === Infinity) return `${noun}, ${min} or more`;
+  return `${noun} from ${min} to ${max}`;
+}
+
 function integer(min, max) {
+  const allowed = allowedRange('a whole number', min, max);
   return (text, flag) => {
-    if (!/^[+-]?\d+$/.test(String(text).trim())) fail(`${flag} needs a whole number, got "${text}"`);
     const v = Number(text);
-    if (v < min || v > max) fail(`${flag} must be between ${min} and ${max}, got ${v}`);
+    if (!/^[+-]?\d+$/.test(String(text).trim()) || v < min || v > max) fail(`${flag} must be ${allowed}, got ${given(text)}`);
     return v;
   };
 }
 
 function number(min, max) {
+  const allowed = allowedRange('a number', min, max);
   return (text, flag) => {
     const v = Number(text);
-    if (String(text).trim() === '' || !Number.isFinite(v)) fail(`${flag} needs a number, got "${text}"`);
-    if (v < min || v > max) fail(`${flag} must be between ${min} and ${max}, got ${v}`);
+    if (String(text).trim() === '' || !Number.isFinite(v) || v < min || v > max) fail(`${flag} must be ${allowed}, got ${given(text)}`);
     return v;
   };
 }
@@ -123,10 +145,10 @@ const OPTIONS = {
   },
   output: {
     type: 'string', short: 'o', arg: 'FILE', commands: ['screen'],
-    help: 'write the report to FILE (through a temporary file renamed when complete) instead of stdout',
+    help: () => `write the report to FILE (through a temporary file renamed when complete) instead of stdout; a FILE ending in ${FORMAT_EXTENSIONS.join(', ')} is written in that format unless --format says otherwise`,
   },
   top: {
-    type: 'string', arg: 'N', commands: ['screen'], parse: integer(0, 1e9),
+    type: 'string', arg: 'N', commands: ['screen'], parse: integer(0, Infinity),
     help: `show the N first rows (table default ${TABLE_TOP}, other formats all; 0 = all); in the table it also bounds the "Not rated" list`,
   },
   sort: {
@@ -222,6 +244,59 @@ const MOVED = {
 };
 MOVED.show = MOVED.screen;
 
+// The words of argv as util.parseArgs takes them, every option written
+// --name or --name=VALUE, with this command line's own messages where
+// parseArgs would word things obscurely:
+//   - an option takes the next word as its value even when that word
+//     starts with a dash (--top -1, --near-high -5: the option's own check
+//     then says what it allows), unless the word is an option of the command;
+//   - an option the command does not have, an option without its value and
+//     a switch given a value are usage errors of one line each.
+function optionWords(command, argv, declared) {
+  const shorts = {};
+  for (const [name, o] of Object.entries(declared)) if (o.short) shorts[o.short] = name;
+  const moved = MOVED[command] || {};
+  const unknown = (word, name) => {
+    if (name !== undefined && moved[name]) fail(`${command} has no --${name}: ${moved[name]}`);
+    fail(`${command} has no option ${word}; "velmorant ${command} --help" lists its options`, { pointer: false });
+  };
+  // The option a word names, if it names one of the command's.
+  const optionOf = (word) => {
+    const long = /^--([^=]+)/.exec(word);
+    if (long) return declared[long[1]] ? long[1] : null;
+    return /^-./.test(word) ? shorts[word[1]] ?? null : null;
+  };
+  const out = [];
+  for (let i = 0; i < argv.length; i++) {
+    const word = argv[i];
+    if (word === '--') {
+      out.push(...argv.slice(i));
+      break;
+    }
+    if (!word.startsWith('-') || word === '-') {
+      out.push(word);
+      continue;
+    }
+    const long = /^--([^=]*)(?:=([\s\S]*))?$/.exec(word);
+    const name = long ? long[1] : shorts[word[1]];
+    if (name === undefined || !declared[name]) unknown(long ? `--${long[1]}` : word, long ? long[1] : undefined);
+    let value = long ? long[2] : (word.length > 2 ? word.slice(2) : undefined);
+    if (declared[name].type === 'boolean') {
+      if (value !== undefined) fail(`--${name} takes no value, got ${JSON.stringify(word)}`);
+      out.push(`--${name}`);
+      continue;
+    }
+    if (value === undefined) {
+      const next = argv[i + 1];
+      if (next === undefined || next === '--' || optionOf(next) !== null) fail(`--${name} needs a value (${OPTIONS[name].arg})`);
+      value = next;
+      i++;
+    }
+    out.push(`--${name}=${value}`);
+  }
+  return out;
+}
+
 // Parses argv for `command`: every option value converted and checked.
 // Returns { values, positionals }; values holds only the options given.
 function parseCommand(command, argv) {
@@ -230,16 +305,11 @@ function parseCommand(command, argv) {
     if (!o.commands.includes(command)) continue;
     declared[name] = o.short ? { type: o.type, short: o.short } : { type: o.type };
   }
-  const moved = MOVED[command] || {};
-  for (const arg of argv) {
-    if (arg === '--') break;
-    const name = /^--([^=]+)/.exec(arg);
-    if (name && moved[name[1]] && !declared[name[1]]) fail(`${command} has no --${name[1]}: ${moved[name[1]]}`);
-  }
   let parsed;
   try {
-    parsed = parseArgs({ args: argv, options: declared, allowPositionals: true, strict: true });
+    parsed = parseArgs({ args: optionWords(command, argv, declared), options: declared, allowPositionals: true, strict: true });
   } catch (err) {
+    if (err instanceof UsageError) throw err;
     fail(err.message.replace(/\n/g, ' '));
   }
   const values = {};

@@ -1,10 +1,12 @@
 'use strict';
 // The screen as one JSON document, and the row objects JSON Lines shares.
-// JSON.stringify escapes control characters in text as JSON does; NaN and
-// the infinities have no JSON form and are written as null.
+// Each row names the file its symbol was read from (`file`; null for the
+// built-in sample). JSON.stringify escapes control characters in text as
+// JSON does; NaN and the infinities have no JSON form and are written as
+// null.
 
 const { PARAM_NAMES } = require('../api');
-const { selectRows, selectUnrated, failedCheckNames } = require('./report');
+const { selectRows, selectUnrated, failedCheckNames, sourceFile } = require('./report');
 const { engine } = require('../engine');
 
 function jsonNumber(key, value) {
@@ -14,6 +16,7 @@ function jsonNumber(key, value) {
 function ratedObject(result, r) {
   return {
     symbol: r.symbol,
+    file: sourceFile(r),
     rating: r.rating,
     close: r.record.lastClose,
     fromHighPct: r.fromHighPct,
@@ -33,7 +36,9 @@ function ratedObject(result, r) {
 }
 
 function unratedObject(u) {
-  return { symbol: u.symbol, status: u.status, reason: u.reason, bars: u.bars, firstDate: u.firstDate, lastDate: u.lastDate };
+  return {
+    symbol: u.symbol, file: sourceFile(u), status: u.status, reason: u.reason, bars: u.bars, firstDate: u.firstDate, lastDate: u.lastDate,
+  };
 }
 
 function render(result, view = {}) {

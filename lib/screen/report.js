@@ -4,6 +4,7 @@
 // (--top), and the table of output formats. Each format renders in its own
 // file; they all take (result, view) and return the whole text.
 
+const path = require('path');
 const { PARAM } = require('../api');
 const { describeChecks } = require('./rank');
 const { terminalText } = require('./escape');
@@ -76,6 +77,12 @@ function selectUnrated(result, { onlyPassing = false, only = null } = {}) {
   return only ? result.unrated.filter((u) => only.has(u.symbol)) : result.unrated;
 }
 
+// The file a row's symbol was read from, as shown; null for the built-in
+// sample, which has no files.
+function sourceFile(row) {
+  return row.origin && row.origin.file !== undefined ? row.origin.file : null;
+}
+
 // The names of the checks a rated row fails, in the filter's order.
 function failedCheckNames(row) {
   return Object.keys(row.checks).filter((check) => !row.checks[check]);
@@ -121,20 +128,29 @@ function describeSource(source, pathText = (p) => p) {
   return `${plural(source.files, 'file')} in ${source.paths.map(pathText).join(', ')}`;
 }
 
-// Output formats: name → module exporting render(result, view); the html
-// module exports renderHtml(result, view, options).
-const FORMAT_MODULES = {
-  table: './report-table',
-  csv: './report-csv',
-  json: './report-json',
-  jsonl: './report-jsonl',
-  html: './html-report',
+// Output formats: name → the module that renders it (exporting
+// render(result, view); the html module exports renderHtml(result, view,
+// options)) and the file extension that chooses it for a report written
+// to a file when no format is given.
+const FORMAT_TABLE = {
+  table: { module: './report-table' },
+  csv: { module: './report-csv', extension: '.csv' },
+  json: { module: './report-json', extension: '.json' },
+  jsonl: { module: './report-jsonl', extension: '.jsonl' },
+  html: { module: './html-report', extension: '.html' },
 };
-const FORMATS = Object.keys(FORMAT_MODULES);
+const FORMATS = Object.keys(FORMAT_TABLE);
+const FORMAT_EXTENSIONS = FORMATS.map((f) => FORMAT_TABLE[f].extension).filter(Boolean);
+
+// The format a file's extension names (any case), or null.
+function formatOfFile(file) {
+  const extension = path.extname(String(file)).toLowerCase();
+  return FORMATS.find((f) => FORMAT_TABLE[f].extension === extension) ?? null;
+}
 
 // The module that renders `format`; each is loaded only when asked for.
 function formatModule(format) {
-  return require(FORMAT_MODULES[format]);
+  return require(FORMAT_TABLE[format].module);
 }
 
 function render(result, format, view, options = {}) {
@@ -147,6 +163,8 @@ module.exports = {
   TABLE_TOP,
   NOT_RATED_PREVIEW,
   FORMATS,
+  FORMAT_EXTENSIONS,
+  formatOfFile,
   SORT_KEYS,
   SORT_NAMES,
   render,
@@ -155,6 +173,7 @@ module.exports = {
   sortRows,
   failedChecks,
   failedCheckNames,
+  sourceFile,
   describeSkip,
   plural,
   fixed,

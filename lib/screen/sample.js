@@ -12,6 +12,7 @@
 // screen shows up.
 
 const { DAY_MS, keyFromUtcMs, formatDateKey } = require('../dates');
+const { describe } = require('../api');
 
 const DEFAULT_SAMPLE = Object.freeze({ symbols: 300, years: 10, seed: 1 });
 const LAST_DAY = Date.UTC(2024, 11, 31); // the sample's last calendar day
@@ -164,15 +165,30 @@ function sampleSeries(seed, index, calendar, { complete = false } = {}) {
   return { dates, open, high, low, close, volume };
 }
 
-function checkSampleOptions(options) {
-  const o = { ...DEFAULT_SAMPLE, ...options };
-  for (const key of ['symbols', 'years', 'seed']) {
-    if (!Number.isInteger(o[key])) throw new RangeError(`sample ${key} must be an integer`);
+// The settings a sample takes: the defaults' and `bars` (a calendar of
+// that many weekdays instead of whole years).
+const SAMPLE_SETTINGS = [...Object.keys(DEFAULT_SAMPLE), 'bars'];
+
+// The sample's settings, the defaults filled in for those not given (or
+// given as undefined). An unknown setting or one that is not a whole number
+// is a TypeError; one out of range a RangeError.
+function checkSampleOptions(options = {}) {
+  const o = { ...DEFAULT_SAMPLE };
+  for (const key of Object.keys(options ?? {})) {
+    if (!SAMPLE_SETTINGS.includes(key)) {
+      throw new TypeError(`sample: unknown setting "${key}"; the settings are ${Object.keys(DEFAULT_SAMPLE).join(', ')}`);
+    }
+    if (options[key] !== undefined) o[key] = options[key];
+  }
+  for (const key of SAMPLE_SETTINGS) {
+    if (o[key] !== undefined && !Number.isInteger(o[key])) {
+      throw new TypeError(`sample ${key} must be a whole number, got ${describe(o[key])}`);
+    }
   }
   if (o.symbols < 1 || o.symbols > 1000000) throw new RangeError('sample symbols must be between 1 and 1000000');
   if (o.years < 1 || o.years > 100) throw new RangeError('sample years must be between 1 and 100');
   if (o.seed < 0 || o.seed > 4294967295) throw new RangeError('sample seed must be between 0 and 4294967295');
-  if (o.bars !== undefined && (!Number.isInteger(o.bars) || o.bars < 1)) throw new RangeError('sample bars must be a positive integer');
+  if (o.bars !== undefined && o.bars < 1) throw new RangeError('sample bars must be 1 or more');
   return o;
 }
 

@@ -11,7 +11,7 @@ const { checkSampleOptions, sampleNames, sampleCalendar } = require('./sample');
 const { runPool, startWorkers, poolSize } = require('./pool');
 const { mergeParts } = require('./merge-parts');
 const { unpackRecords, emptyResult, now } = require('./task');
-const { DATE_FORMATS } = require('./fields');
+const { checkScreenOptions } = require('./screen-options');
 const { rsRatings, trendChecks, fromHighPct, isStale, DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rank');
 
 function unratedReason(decoded, entry, params) {
@@ -85,13 +85,17 @@ function fileTasks(files, workers, partBytes) {
   return tasks;
 }
 
-// options:
-//   paths        files and folders of CSV files; empty or absent → sample
+// options (checked by screen-options.js):
+//   paths        files and folders of CSV files (a non-empty array of
+//                strings); absent → the sample
 //   inputs       instead of paths, what inputs.collectInputs found:
 //                { files: [{ file, path, symbol }], problems }
 //   sample       { symbols, years, seed } for the generated universe
-//   params       Int32Array parameter vector (defaults when absent)
+//   params       named parameters over the defaults, or an Int32Array
+//                parameter vector (defaults when absent)
 //   raw          ignore Adj Close columns
+//   parser       'auto' (default: csv-parse only for files with quotes) or
+//                'csv-parse' for every file
 //   dateFormat   'ymd' | 'mdy' | 'dmy': the order of dates written with the
 //                year last (dotted ones are day first without it)
 //   workers      pool size (defaults to one per core; capped at two per
@@ -114,10 +118,10 @@ function fileTasks(files, workers, partBytes) {
 //             prices are all empty or null), with how many
 //   notices   [string] things the run adjusted, e.g. a capped worker count
 //   each rated/unrated entry has lastDateKey, its last bar as YYYYMMDD
-async function screen(options = {}) {
-  if (options.dateFormat !== undefined && !DATE_FORMATS.includes(options.dateFormat)) {
-    throw new RangeError(`dateFormat must be one of ${DATE_FORMATS.join(', ')}, got ${JSON.stringify(options.dateFormat)}`);
-  }
+async function screen(given) {
+  // Every option is checked (and `params` made a vector) before anything
+  // is read: screen-options.js.
+  const options = checkScreenOptions(given);
   const params = options.params || defaultParams();
   const nearHighPct = options.nearHighPct ?? DEFAULT_NEAR_HIGH_PCT;
   const paths = options.paths || [];

@@ -135,7 +135,7 @@ test('computeBars names the bar and field of bad input', () => {
     [{ ...good, date: new Date(NaN) }, /bar 1 field "date"/],
     [{ ...good, date: undefined }, /bar 1 field "date"/],
     [{ ...good, date: 20240103, close: 'abc' }, /bar 1 field "close" is not a number: "abc"/],
-    [{ ...good, date: 20240103, volume: null }, /bar 1 field "volume"/],
+    [{ ...good, date: 20240103, volume: 'n/a' }, /bar 1 field "volume" is not a number: "n\/a"/],
     [{ ...good, date: 20240103, high: '' }, /bar 1 field "high"/],
     [{ ...good, date: 20240103, low: NaN }, /bar 1 field "low"/],
     [{ ...good, date: 20240102 }, /bar 1 field "date" \(20240102\) repeats the date of bar 0/],
@@ -153,6 +153,94 @@ test('computeBars names the bar and field of bad input', () => {
     { name: 'TypeError', message: /bar 2 field "date" \(20240103\) does not come after bar 1 \(20240104\)/ });
   assert.throws(() => computeBars([at(20240104), at(20240103), at(20240105)]),
     { name: 'TypeError', message: /bar 2 field "date" \(20240105\) does not come before bar 1 \(20240103\).*newest first/ });
+});
+
+// Bars 0 and 1 of a file, bar 1's `field` written as `text` (quoted, so
+// that any text reaches the field), through the CSV reader: the value it
+// reads, or its reason for refusing the row.
+function readerOutcome(field, text) {
+  const { parseBars } = require('../../lib/screen/csv.js');
+  const cells = { High: '2', Low: '1', Close: '1.5', Volume: '10' };
+  cells[field] = `"${text}"`;
+  const csv = `Date,High,Low,Close,Volume\n2024-01-02,2,1,1.5,10\n2024-01-03,${Object.values(cells).join(',')}\n`;
+  try {
+    return { value: parseBars(csv, { file: 'x.csv' }).symbols[0][field.toLowerCase()][1] };
+  } catch (err) {
+    return { refused: err.reason };
+  }
+}
+
+test('computeBars reads text fields exactly as the CSV reader does', () => {
+  const good = { date: 20240102, high: 2, low: 1, close: 1.5, volume: 10 };
+  const texts = [
+    '1.5', ' 7 ', '+3', '-2', '.5', '5.', '1e3', '1,035.5', '0', '-0',
+    '0x20', '0b1', '0o7', 'Infinity', '-Infinity', 'NaN', '1e400', '', '  ', 'null', 'NULL', '1_000', '1.035,5',
+    '12abc', '\u0661',
+  ];
+  for (const field of ['High', 'Volume']) {
+    for (const text of texts) {
+      const reader = readerOutcome(field, text);
+      const key = field.toLowerCase();
+      const label = `${key} ${JSON.stringify(text)}`;
+      let ours;
+      try {
+        ours = { value: velmorant.barsToArrays([good, { ...good, date: 20240103, [key]: text }])[key][1] };
+      } catch (err) {
+        assert.equal(err.name, 'TypeError', label);
+        assert.ok(err.message.includes(`bar 1 field "${key}"`) && err.message.includes(JSON.stringify(text)), `${label}: ${err.message}`);
+        ours = { refused: true };
+      }
+      if (reader.refused) assert.equal(ours.refused, true, `${label}: the reader refuses it (${reader.refused})`);
+      else assert.ok(Object.is(ours.value, reader.value), `${label}: ${ours.value} read, the reader reads ${reader.value}`);
+    }
+  }
+});
+
+test('computeBars takes a missing volume as the screener does, and names what is wrong in plain words', () => {
+  const good = { date: 20240102, high: 2, low: 1, close: 1.5, volume: 10 };
+  const next = { ...good, date: 20240103 };
+  const { volume: _, ...noVolume } = next;
+  for (const bar of [noVolume, { ...next, volume: undefined }, { ...next, volume: null }, { ...next, volume: '' }, { ...next, volume: 'null' }]) {
+    const a = velmorant.barsToArrays([good, bar]);
+    assert.ok(Number.isNaN(a.volume[1]), JSON.stringify(bar));
+    assert.equal(a.volume[0], 10);
+  }
+  const cases = [
+    [{ ...next, high: Infinity }, /bar 1 field "high" is not a finite number: Infinity$/],
+    [{ ...next, low: -Infinity }, /bar 1 field "low" is not a finite number: -Infinity$/],
+    [{ ...next, close: '0x20' }, /bar 1 field "close" is not a number: "0x20" \(text must be a finite decimal number/],
+    [{ ...next, close: [1.5] }, /bar 1 field "close" is not a number: an array$/],
+    [{ ...next, close: new Date(2024, 0, 3) }, /bar 1 field "close" is not a number: a Date$/],
+    [{ ...next, close: { value: 1 } }, /bar 1 field "close" is not a number: an object$/],
+    [{ ...next, close: 2n }, /bar 1 field "close" is not a number: 2n$/],
+    [{ ...next, close: true }, /bar 1 field "close" is not a number: true$/],
+    [{ ...next, close: null }, /bar 1 field "close" is not a number: null$/],
+    [{ ...next, volume: NaN }, /bar 1 field "volume" is not a finite number: NaN$/],
+    [{ ...next, volume: -5 }, /bar 1 field "volume" is negative: -5$/],
+    [{ ...next, close: 'x'.repeat(100) }, /: "x{40}…" \(text/],
+    [{ date: 20240103, high: 2, low: 1, volume: 10 }, /bar 1 field "close" is missing$/],
+    [{ ...next, date: undefined }, /bar 1 field "date" is missing$/],
+    [{ ...next, date: new Date(NaN) }, /bar 1 field "date" is not a date \(.*\): Invalid Date$/],
+    [{ ...next, date: new Map() }, /bar 1 field "date" is not a date \(.*\): a Map$/],
+    [{ Date: 20240103, High: 2, Low: 1, Close: 1.5, Volume: 10 },
+      /bar 1 is an object with keys Date, High, Low, Close, Volume: keys are lower case \(date, high, low, close, volume\)$/],
+    [{ ...next, Volume: 10, volume: undefined }, /bar 1 is an object with keys .*Volume: keys are lower case/],
+    [new Date(2024, 0, 3), /bar 1 must be an object \{date, high, low, close, volume\}, got a Date$/],
+    [[20240103, 2, 1, 1.5, 10], /bar 1 must be an object .*, got an array$/],
+  ];
+  for (const [bad, message] of cases) {
+    assert.throws(() => computeBars([good, bad]), { name: 'TypeError', message }, String(message));
+  }
+  // Extra keys in another case are ignored when the lower-case ones are there.
+  assert.equal(computeBars([good, { ...next, Open: 1, VOLUME: 'x' }]).barCount, 2);
+  const params = [
+    [new Float64Array(9), /got a Float64Array$/],
+    [new Int32Array(3), /got an Int32Array of 3$/],
+    ['rsiPeriod=10', /got "rsiPeriod=10"$/],
+    [() => 10, /got a function$/],
+  ];
+  for (const [bad, message] of params) assert.throws(() => computeBars([good], bad), { name: 'TypeError', message });
+  assert.throws(() => computeBars(new Set()), { name: 'TypeError', message: /bars must be an array .*, got a Set$/ });
 });
 
 test('toDateKey accepts every documented date form and only real calendar days', () => {

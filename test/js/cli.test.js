@@ -1,7 +1,8 @@
 'use strict';
 // The command line's options: checking of --params, the sample-size names,
 // --help built from the option table, --only/--watchlist, --sort, -o,
-// jsonl, the bounded "Not rated" list, stale symbols, `show`, and the
+// jsonl, the bounded "Not rated" list, stale symbols, `show`, plain usage
+// messages, -o formats and failures, the file of each row, and the
 // progress bar under a signal.
 
 const test = require('node:test');
@@ -22,6 +23,14 @@ const bin = path.join(root, 'bin', 'velmorant');
 function velmorant(...args) {
   const r = spawnSync(process.execPath, [bin, ...args], { encoding: 'utf8', stdio: ['ignore', 'pipe', 'pipe'], timeout: 120000 });
   return { code: r.status, stdout: r.stdout, stderr: r.stderr };
+}
+
+// The command line run in this process: its exit status and what it wrote.
+async function velmorantHere(...args) {
+  const { main } = require('../../lib/screen/cli.js');
+  const out = { stdout: '', stderr: '' };
+  const io = { stdout: { write: (s) => { out.stdout += s; } }, stderr: { write: (s) => { out.stderr += s; } } };
+  return { code: await main(args, io), ...out };
 }
 
 function json(...args) {
@@ -168,7 +177,118 @@ test('-o writes every format to the file whole, through a temporary file, and a 
   assert.equal(fs.readFileSync(keep, 'utf8'), 'old report\n');
   const nowhere = velmorant('screen', universe, '-o', path.join(work, 'no', 'such', 'dir.csv'));
   assert.equal(nowhere.code, 4);
-  assert.match(nowhere.stderr, /^velmorant: cannot write .*dir\.csv: no such folder\n$/);
+  assert.match(nowhere.stderr, /^velmorant: cannot write .*dir\.csv: no such folder .*such\n$/);
+});
+
+test('-o onto a folder, into a missing folder, under a file or into a read-only place: one line, before the screen runs', () => {
+  const file = path.join(work, 'plain-file');
+  fs.writeFileSync(file, 'x\n');
+  const cases = [
+    [work, `cannot write ${work}: it is a folder; name a file to write`],
+    [path.join(work, 'missing', 'r.csv'), `cannot write ${path.join(work, 'missing', 'r.csv')}: no such folder ${path.join(work, 'missing')}`],
+    [path.join(file, 'r.csv'), `cannot write ${path.join(file, 'r.csv')}: ${file} is not a folder`],
+  ];
+  for (const [target, message] of cases) {
+    // A path that is not there: the screen would fail (exit 3) if it ran first.
+    const r = velmorant('screen', path.join(work, 'nothing-here'), '-o', target);
+    assert.equal(r.stderr, `velmorant: ${message}\n`, target);
+    assert.equal(r.code, 4, target);
+    assert.equal(r.stdout, '');
+  }
+  // sysfs refuses new files to every user; root passes the look before the
+  // screen, and the write itself fails.
+  if (process.platform === 'linux' && fs.existsSync('/sys/kernel')) {
+    const r = velmorant('screen', '--sample-symbols', '3', '-o', '/sys/kernel/r.csv');
+    assert.equal(r.stderr, 'velmorant: cannot write /sys/kernel/r.csv: permission denied in /sys/kernel\n');
+    assert.equal(r.code, 4);
+  }
+  assert.deepEqual(fs.readdirSync(work).filter((n) => n.endsWith('.tmp')), []);
+
+  const { writeReason } = require('../../lib/screen/output.js');
+  const reasons = [
+    ['EROFS', /^\/data is on a read-only file system$/],
+    ['EACCES', /^permission denied in \/data$/],
+    ['EPERM', /^permission denied in \/data$/],
+    ['ENOSPC', /^no space left on the device$/],
+    ['EDQUOT', /^disk quota exceeded$/],
+    ['ENAMETOOLONG', /^the name is too long$/],
+  ];
+  for (const [code, reason] of reasons) assert.match(writeReason({ code, message: `${code}: raw` }, '/data/r.csv'), reason, code);
+});
+
+test('-o FILE picks the format its extension names, unless --format says otherwise', () => {
+  const small = path.join(work, 'small');
+  fs.mkdirSync(small);
+  for (const f of fs.readdirSync(universe).sort().slice(0, 3)) fs.copyFileSync(path.join(universe, f), path.join(small, f));
+  const printed = {};
+  const stdout = (format) => {
+    printed[format] ??= velmorant('screen', small, '--format', format).stdout;
+    return printed[format];
+  };
+  const cases = [
+    ['r.csv', [], 'csv'], ['R.JSON', [], 'json'], ['r.jsonl', [], 'jsonl'], ['r.txt', [], 'table'], ['report', [], 'table'],
+    ['r.csv', ['--format', 'json'], 'json'], ['r.json', ['--format', 'table'], 'table'],
+  ];
+  for (const [name, args, format] of cases) {
+    const out = path.join(work, name);
+    const r = velmorant('screen', small, '-o', out, ...args);
+    assert.equal(r.code, 0, r.stderr);
+    assert.equal(fs.readFileSync(out, 'utf8'), stdout(format), `${name} ${args.join(' ')}`);
+    fs.rmSync(out);
+  }
+  const html = path.join(work, 'r.html');
+  assert.equal(velmorant('screen', small, '-o', html).code, 0);
+  assert.match(fs.readFileSync(html, 'utf8'), /^<!DOCTYPE html>/i);
+  assert.match(velmorant('--help').stdout.replace(/\s+/g, ' '), /a FILE ending in \.csv, \.json, \.jsonl, \.html is written in that format unless --format says otherwise/);
+});
+
+test('mistakes on the command line are said plainly, each in one line', async () => {
+  const pointer = 'Run "velmorant --help" for usage.\n';
+  const cases = [
+    [['screen', '--top', '-1'], `velmorant: --top must be a whole number, 0 or more, got -1\n${pointer}`],
+    [['screen', '--top=-1'], `velmorant: --top must be a whole number, 0 or more, got -1\n${pointer}`],
+    [['screen', '--top', '2.5'], `velmorant: --top must be a whole number, 0 or more, got 2.5\n${pointer}`],
+    [['screen', '--top', 'all'], `velmorant: --top must be a whole number, 0 or more, got "all"\n${pointer}`],
+    [['screen', '--near-high', '-5'], `velmorant: --near-high must be a number from 0 to 100, got -5\n${pointer}`],
+    [['show', 'X', '--workers', '0'], `velmorant: --workers must be a whole number from 1 to 1024, got 0\n${pointer}`],
+    [['screen', '--max-stale', '-1'], `velmorant: --max-stale must be a whole number from 0 to 1000000, got -1\n${pointer}`],
+    [['screen', '--sample-symbols', 'x'], `velmorant: --sample-symbols must be a whole number, got "x"\n${pointer}`],
+    [['screen', '--sample-symbols', '-1'], `velmorant: --sample-symbols: symbols must be between 1 and 1000000\n${pointer}`],
+    [['screen', '--top'], `velmorant: --top needs a value (N)\n${pointer}`],
+    [['screen', '--format', '--top', '3'], `velmorant: --format needs a value (FORMAT)\n${pointer}`],
+    [['screen', '-o', '-h'], `velmorant: --output needs a value (FILE)\n${pointer}`],
+    [['screen', '--strict=yes'], `velmorant: --strict takes no value, got "--strict=yes"\n${pointer}`],
+    [['screen', '--bogus'], 'velmorant: screen has no option --bogus; "velmorant screen --help" lists its options\n'],
+    [['screen', '--bogus=1', '--top', '3'], 'velmorant: screen has no option --bogus; "velmorant screen --help" lists its options\n'],
+    [['show', 'X', '-x'], 'velmorant: show has no option -x; "velmorant show --help" lists its options\n'],
+    [['sample', 'dir', '--format', 'csv'], 'velmorant: sample has no option --format; "velmorant sample --help" lists its options\n'],
+    [['screen', '--\x1b[2J'], 'velmorant: screen has no option --\\e[2J; "velmorant screen --help" lists its options\n'],
+  ];
+  for (const [args, stderr] of cases) {
+    const r = await velmorantHere(...args);
+    assert.equal(r.stderr, stderr, args.join(' '));
+    assert.equal(r.code, 2, args.join(' '));
+    assert.equal(r.stdout, '');
+  }
+  // After --, words are paths, not options.
+  const dashed = await velmorantHere('screen', '--no-progress', '--', '--bogus');
+  assert.match(dashed.stderr, /skipped --bogus: cannot read: no such file/);
+  assert.equal(dashed.code, 3);
+});
+
+test('csv, json and jsonl rows name the file each symbol was read from; the sample has none', () => {
+  const fileOf = (symbol) => path.join(universe, `${symbol === 'OLD' ? 'old' : symbol}.csv`);
+  const doc = json('screen', universe, '--top', '0');
+  for (const row of [...doc.rated, ...doc.notRated]) assert.equal(row.file, fileOf(row.symbol), row.symbol);
+  const lines = velmorant('screen', universe, '--format', 'jsonl').stdout.trim().split('\n').map((l) => JSON.parse(l));
+  for (const row of lines) assert.equal(row.file, fileOf(row.symbol), row.symbol);
+  const csv = velmorant('screen', universe, '--format', 'csv').stdout.trim().split('\n');
+  assert.ok(csv[0].endsWith(',file'));
+  for (const line of csv.slice(1)) assert.equal(line.slice(line.lastIndexOf(',') + 1), fileOf(line.split(',')[0]), line);
+  const sample = json('screen', '--sample-symbols', '5', '--sample-years', '2');
+  assert.deepEqual([...sample.rated, ...sample.notRated].map((row) => row.file), [null, null, null, null, null]);
+  const sampleCsv = velmorant('screen', '--sample-symbols', '5', '--sample-years', '2', '--format', 'csv').stdout.trim().split('\n');
+  for (const line of sampleCsv.slice(1)) assert.ok(line.endsWith(','), line);
 });
 
 test('--format jsonl: one object per line, rated rows first, then the symbols not rated', () => {

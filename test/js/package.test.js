@@ -182,3 +182,14 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
   assert.match(notice, /^The native module did not load here; the JavaScript engine gave these records/);
   assert.match(jsSummary, /the trend filter \(js engine\); 2 shown\.$/);
 });
+
+test('the package ships its licence, the one package.json names', () => {
+  const pkg = require('../../package.json');
+  const r = run(findProgram('npm'), ['pack', '--dry-run', '--json', '--ignore-scripts'], { cwd: PACKAGE_ROOT });
+  assert.equal(r.status, 0, r.stderr);
+  const files = JSON.parse(r.stdout)[0].files.map((f) => f.path);
+  assert.ok(files.includes('LICENSE'), files.join(', '));
+  const text = fs.readFileSync(path.join(PACKAGE_ROOT, 'LICENSE'), 'utf8');
+  assert.equal(text.split('\n')[0], `${pkg.license} License`);
+  assert.match(text, /^Copyright \(c\) \d{4} the velmorant authors$/m);
+});

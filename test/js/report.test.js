@@ -58,12 +58,36 @@ test('rows: --only, --min-value, --only-passing, then --sort, then --top', () =>
   assert.deepEqual(order({ onlyPassing: true }), ['AAA', 'BBB', 'DDD']);
 });
 
+// A row as screen() leaves it: where its symbol was read from rides along,
+// not enumerable.
+function readFrom(row, file) {
+  return Object.defineProperty(row, 'origin', { value: { file, path: file }, enumerable: false });
+}
+
 test('csv: text cells defused and free of control characters, numbers as they are', () => {
-  const r = result([ratedRow('=HYPERLINK("x")', 50, { lastClose: -1.5, momentum: -0.25 })], [unratedRow('@\x1bX', '-bad, "odd"')]);
+  const r = result([
+    readFrom(ratedRow('=HYPERLINK("x")', 50, { lastClose: -1.5, momentum: -0.25 }), '-data/x,1.csv'),
+    readFrom(ratedRow('PLAIN', 40), 'data/plain.csv'),
+    ratedRow('SAMPLE', 30),
+  ], [readFrom(unratedRow('@\x1bX', '-bad, "odd"'), '=d\x1b[2J.csv')]);
   const lines = render(r, 'csv', {}).trim().split('\n');
+  assert.ok(lines[0].endsWith(',failedChecks,file'), lines[0]);
   assert.ok(lines[1].startsWith('"\'=HYPERLINK(""x"")",OK,50,-1.5,'), lines[1]);
   assert.ok(lines[1].includes(',-0.25,'), 'a negative number is not a formula');
-  assert.equal(lines[2], '\'@\\eX,SHORT_HISTORY,,,,,,,,,false,,,,,,,10,2024-12-31,"\'-bad, ""odd""",');
+  assert.ok(lines[1].endsWith(',"\'-data/x,1.csv"'), lines[1]);
+  assert.ok(lines[2].endsWith(',data/plain.csv'), lines[2]);
+  assert.ok(lines[3].endsWith(','), 'a sample symbol has no file');
+  assert.equal(lines[4], '\'@\\eX,SHORT_HISTORY,,,,,,,,,false,,,,,,,10,2024-12-31,"\'-bad, ""odd""",,\'=d\\e[2J.csv');
+  for (const line of lines) assert.equal(line.replace(/"[^"]*"/g, '').split(',').length, lines[0].split(',').length, line);
+});
+
+test('json and jsonl: each row names the file its symbol was read from, null for the sample', () => {
+  const r = result([readFrom(ratedRow('AAA', 50), 'data/aaa.csv'), ratedRow('SAMPLE', 40)], [readFrom(unratedRow('BBB', 'short'), 'data/b\x1b.csv')]);
+  const doc = JSON.parse(render(r, 'json', {}));
+  assert.deepEqual([...doc.rated, ...doc.notRated].map((x) => [x.symbol, x.file]), [['AAA', 'data/aaa.csv'], ['SAMPLE', null], ['BBB', 'data/b\x1b.csv']]);
+  const text = render(r, 'jsonl', {});
+  assert.ok(text.includes('"file":"data/b\\u001b.csv"'));
+  assert.deepEqual(text.trim().split('\n').map((l) => JSON.parse(l).file), ['data/aaa.csv', null, 'data/b\x1b.csv']);
 });
 
 test('json and jsonl: text escaped as JSON escapes it, read back unchanged', () => {

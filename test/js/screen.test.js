@@ -186,8 +186,13 @@ test('the built-in universe is the one `sample` writes, and prints no stderr whe
   assert.equal(builtIn.stderr, '');
   const doc = JSON.parse(builtIn.stdout);
   assert.equal(doc.source.kind, 'sample');
-  assert.deepEqual(doc.rated, fromFiles.rated);
-  assert.deepEqual(doc.notRated, fromFiles.notRated);
+  // The same rows, but for the files they were read from (none for the sample).
+  const withoutFile = (rows, file) => rows.map(({ file: f, ...row }) => {
+    assert.equal(f, file(row.symbol));
+    return row;
+  });
+  assert.deepEqual(withoutFile(doc.rated, () => null), withoutFile(fromFiles.rated, (s) => path.join(dir, `${s}.csv`)));
+  assert.deepEqual(withoutFile(doc.notRated, () => null), withoutFile(fromFiles.notRated, (s) => path.join(dir, `${s}.csv`)));
 });
 
 test('the default screen covers a few hundred symbols with a spread of ratings and outcomes', () => {
@@ -229,8 +234,23 @@ test('exit codes: usage errors are 2, nothing to screen is 3, a failure of the c
 
 // ---- Reading: large files in parts, clashes, the worker pool, file counts.
 
+// Workers started in this process, counted from here on (the screen's pool
+// is loaded below, after the count is in place).
+const workerThreads = require('node:worker_threads');
+let workersStarted = 0;
+{
+  const { Worker } = workerThreads;
+  workerThreads.Worker = class CountedWorker extends Worker {
+    constructor(...args) {
+      super(...args);
+      workersStarted++;
+    }
+  };
+}
+
 const { screen } = require('../../lib/screen/screen.js');
-const { sampleNames, sampleCalendar, sampleSeries } = require('../../lib/screen/sample.js');
+const { sampleNames, sampleCalendar, sampleSeries, sampleCsv } = require('../../lib/screen/sample.js');
+const { SCREEN_OPTIONS } = require('../../lib/screen/screen-options.js');
 const { formatDateKey } = require('../../lib/dates.js');
 
 function tempDir() {
@@ -368,4 +388,94 @@ test('the pool: a capped request says so; a worker that dies skips only its file
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+});
+
+// ---- The options of screen(): all checked before a file is touched.
+
+// Runs `fn` with every function of fs counting the calls whose first
+// argument names something under `dir`; returns that count.
+async function fsCallsUnder(dir, fn) {
+  const saved = {};
+  let calls = 0;
+  for (const [name, f] of Object.entries(fs)) {
+    if (typeof f !== 'function' || /^[A-Z]/.test(name)) continue;
+    saved[name] = f;
+    fs[name] = function counted(first, ...rest) {
+      if (String(first).startsWith(dir)) calls++;
+      return f.call(this, first, ...rest);
+    };
+  }
+  try {
+    await fn();
+  } finally {
+    Object.assign(fs, saved);
+  }
+  return calls;
+}
+
+test('screen() refuses a wrong option, naming it and what it takes, before any file is read or worker started', async () => {
+  const dir = tempDir();
+  try {
+    fs.writeFileSync(path.join(dir, 'AAA.csv'), sampleCsv(sampleSeries(5, 0, sampleCalendar({ bars: 300 }))));
+    const paths = [dir];
+    const cases = [
+      [{ paths: dir }, TypeError, /^screen: paths must be a non-empty array of strings, the files and folders to screen \(leave it out to screen the built-in sample\), got "/],
+      [{ paths: [] }, TypeError, /^screen: paths must be .*, got an empty array$/],
+      [{ paths: [dir, 5] }, TypeError, /^screen: paths must be .*, got an array holding 5 at index 1$/],
+      [{ paths, params: 'rsiPeriod=10' }, TypeError, /^screen: params must be an object of named parameters or an Int32Array of 9 values .*, got "rsiPeriod=10"$/],
+      [{ paths, params: { rsiPeriodd: 10 } }, TypeError, /^screen: unknown parameter "rsiPeriodd"; known parameters are lookbackBars/],
+      [{ paths, params: { rsiPeriod: 2.5 } }, TypeError, /^screen: parameter "rsiPeriod" must be a 32-bit integer, got 2\.5$/],
+      [{ paths, params: new Int32Array(3) }, TypeError, /got an Int32Array of 3$/],
+      [{ paths, path: dir }, TypeError, /^screen: unknown option "path"; the options are paths, inputs, sample, params, /],
+      [{ paths, workers: '2' }, TypeError, /^screen: workers must be a whole number, 1 or more, got "2"$/],
+      [{ paths, workers: 0 }, RangeError, /^screen: workers must be a whole number, 1 or more, got 0$/],
+      [{ paths, raw: 'yes' }, TypeError, /^screen: raw must be true or false, got "yes"$/],
+      [{ paths, dateFormat: 'm/d/y' }, RangeError, /^screen: dateFormat must be 'ymd', 'mdy' or 'dmy', got "m\/d\/y"$/],
+      [{ paths, dateFormat: ['mdy'] }, TypeError, /^screen: dateFormat must be .*, got an array$/],
+      [{ paths, parser: 'fast' }, RangeError, /^screen: parser must be 'auto' or 'csv-parse', got "fast"$/],
+      [{ paths, maxStale: -1 }, RangeError, /^screen: maxStale must be a whole number, 0 or more, got -1$/],
+      [{ paths, nearHighPct: '25' }, TypeError, /^screen: nearHighPct must be a finite number/],
+      [{ paths, partBytes: 1.5 }, TypeError, /^screen: partBytes must be a whole number, 1 or more, got 1\.5$/],
+      [{ paths, workerMemoryMb: 0 }, RangeError, /^screen: workerMemoryMb must be a number of MiB above 0, got 0$/],
+      [{ paths, onProgress: true }, TypeError, /^screen: onProgress must be a function/],
+      [{ paths, inputs: [] }, TypeError, /^screen: inputs must be what collectInputs returns/],
+      [{ sample: 5 }, TypeError, /^screen: sample must be an object \{ symbols, years, seed \}, got 5$/],
+      [{ sample: { symbol: 5 } }, TypeError, /^sample: unknown setting "symbol"; the settings are symbols, years, seed$/],
+      [{ sample: { years: '2' } }, TypeError, /^sample years must be a whole number, got "2"$/],
+      [{ sample: { symbols: 0 } }, RangeError, /^sample symbols must be between 1 and/],
+      [dir, TypeError, /^screen: options must be an object, got "/],
+      [paths, TypeError, /^screen: options must be an object, got an array$/],
+    ];
+    const before = workersStarted;
+    for (const [options, type, message] of cases) {
+      const calls = await fsCallsUnder(dir, () => assert.rejects(screen(options), (err) => {
+        assert.ok(err instanceof type, `${err.name} ${err.message}`);
+        assert.match(err.message, message);
+        return true;
+      }, String(message)));
+      assert.equal(calls, 0, `no file read for ${String(message)}`);
+    }
+    assert.equal(workersStarted, before, 'no worker started');
+
+    // The counting sees a screen that does read: the same folder, good options.
+    let result;
+    assert.ok(await fsCallsUnder(dir, async () => { result = await screen({ paths, workers: 1 }); }) > 0);
+    assert.ok(workersStarted > before);
+    // Named parameters as computeBars takes them, undefined options as absent.
+    const named = await screen({ paths, params: { rsiPeriod: 10 }, workers: 1, maxStale: undefined });
+    assert.deepEqual(named.skipped, []);
+    assert.deepEqual(named.params, Array.from(defaultParams({ rsiPeriod: 10 })));
+    const vector = await screen({ paths, params: defaultParams({ rsiPeriod: 10 }), workers: 1 });
+    assert.equal(named.rated[0].record.rsiDaily, vector.rated[0].record.rsiDaily);
+    assert.notEqual(named.rated[0].record.rsiDaily, result.rated[0].record.rsiDaily);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the type declarations list the options screen() checks, no more and no fewer', () => {
+  const dts = fs.readFileSync(path.join(root, 'lib', 'screen', 'index.d.ts'), 'utf8');
+  const body = /export interface ScreenOptions \{([\s\S]*?)\n\}/.exec(dts)[1];
+  const declared = [...body.matchAll(/^ {2}(\w+)\?:/gm)].map((m) => m[1]);
+  assert.deepEqual(declared.sort(), Object.keys(SCREEN_OPTIONS).sort());
 });

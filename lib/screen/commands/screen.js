@@ -3,10 +3,10 @@
 
 const fs = require('fs');
 const { EXIT, fail, parseCommand, helpText } = require('../options');
-const { render, DEFAULT_FORMAT, TABLE_TOP } = require('../report');
+const { render, formatOfFile, DEFAULT_FORMAT, TABLE_TOP } = require('../report');
 const { normaliseSymbol } = require('../symbols');
 const { terminalText } = require('../escape');
-const { writeReportFile } = require('../output');
+const { writeReportFile, checkReportFile } = require('../output');
 const { screenUniverse, warnSkipped, nothingToScreen } = require('./universe');
 
 // Symbols of a watchlist file: separated by commas, spaces or line breaks;
@@ -34,7 +34,10 @@ async function run(argv, io) {
     io.stdout.write(helpText());
     return EXIT.OK;
   }
-  const format = values.format ?? DEFAULT_FORMAT;
+  // A report written to a file is in the format its extension names,
+  // unless --format says otherwise.
+  const format = values.format ?? (values.output !== undefined ? formatOfFile(values.output) : null) ?? DEFAULT_FORMAT;
+  if (values.output !== undefined) checkReportFile(values.output);
   const only = onlySymbols(values);
   const view = {
     top: values.top ?? (format === 'table' ? TABLE_TOP : 0),

@@ -23,17 +23,16 @@ async function screenUniverse(values, paths, io) {
     fail('--sample-symbols, --sample-years and --sample-seed describe the built-in sample; they cannot be used with PATHs');
   }
   const { screen } = require('../screen');
-  const { defaultParams } = require('../../api');
   const inputs = paths.length > 0 ? collectInputs(paths) : undefined;
   const progress = progressReporter(io.stderr, {
     enabled: !values['no-progress'], unit: paths.length > 0 ? 'files' : 'symbols',
   });
   try {
     return await screen({
-      paths,
+      paths: inputs ? paths : undefined,
       inputs,
       sample,
-      params: values.params ?? defaultParams(),
+      params: values.params,
       raw: Boolean(values.raw),
       workers: values.workers,
       nearHighPct: values['near-high'],
