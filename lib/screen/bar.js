@@ -4,7 +4,7 @@
 // bounds, so each check and each message exists once.
 
 const { InputError, describeField } = require('./input-error');
-const { numberAt, isAbsent, dateAt, AMBIGUOUS_DATE } = require('./fields');
+const { numberAt, isAbsent, dateAt, dateReason } = require('./fields');
 const { DISPLAY } = require('./layout');
 const { formatDateKey } = require('../dates');
 
@@ -56,12 +56,7 @@ function readBar(b, starts, ends, values, line, plan, out, file) {
   const de = ends[plan.date];
   let date = values[plan.date];
   if (Number.isNaN(date)) date = dateAt(b, ds, de, plan.dateFormat);
-  if (!(date > 0)) {
-    const hint = date === AMBIGUOUS_DATE
-      ? 'month or day first? set the date format to mdy or dmy'
-      : 'expected YYYY-MM-DD or YYYYMMDD';
-    throw new InputError(file, line, `bad date ${describeField(fieldText(b, ds, de))} (${hint})`);
-  }
+  if (!(date > 0)) throw new InputError(file, line, dateReason(date, fieldText(b, ds, de), plan.dateFormat));
   if (date > plan.latestDay) {
     throw new InputError(file, line, `date ${formatDateKey(date)} is in the future (bars may run to ${formatDateKey(plan.latestDay)})`);
   }

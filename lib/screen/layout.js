@@ -92,7 +92,7 @@ function planFromHeader(cells, delimiter, file, { raw = false, dateFormat, wantO
   const missing = REQUIRED.filter((role) => columns[role] === undefined);
   if (missing.length > 0) {
     const first = Buffer.from(String(cells[0] ?? ''));
-    if (columns.date === undefined && dateAt(first, 0, first.length, dateFormat) > 0) {
+    if (columns.date === undefined && !Number.isNaN(dateAt(first, 0, first.length, dateFormat))) {
       throw new InputError(file, 1, 'no header row; the first line must name the columns (Date,Open,High,Low,Close,Volume or similar)');
     }
     const names = missing.map((role) => DISPLAY[role]).join(', ');

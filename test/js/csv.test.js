@@ -78,8 +78,8 @@ const accepted = [
 const refused = [
   { file: 'duplicate.csv', line: 4, reason: /^duplicate date 2024-01-02 \(also on line 2\)$/ },
   { file: 'bad_number.csv', line: 3, reason: /^non-numeric Close "n\/a"$/ },
-  { file: 'bad_date.csv', line: 3, reason: /^bad date "2024-02-30"/ },
-  { file: 'us_date.csv', line: 3, reason: /^bad date "01\/03\/2024"/ },
+  { file: 'bad_date.csv', line: 3, reason: /^unreadable date "2024-02-30": no such day$/ },
+  { file: 'us_date.csv', line: 3, reason: /^ambiguous date "01\/03\/2024"/ },
   { file: 'missing_column.csv', line: 1, reason: /^missing column Low$/ },
   { file: 'short_row.csv', line: 3, reason: /^expected 6 fields, found 3$/ },
   { file: 'empty.csv', line: 0, reason: /^empty file$/ },
@@ -90,7 +90,7 @@ const refused = [
   { file: 'does_not_exist.csv', line: 0, reason: /^cannot read: no such file$/ },
   // Some prices present and some missing is not a missing day.
   { file: 'yahoo_partial_null.csv', line: 3, reason: /^non-numeric High "null"$/ },
-  { file: 'slashed_mdy.csv', line: 2, reason: /^bad date "01\/02\/2024" \(month or day first\? set the date format to mdy or dmy\)$/ },
+  { file: 'slashed_mdy.csv', line: 2, reason: /^ambiguous date "01\/02\/2024": month or day first\? set --date-format mdy or dmy \(option dateFormat\)$/ },
   // Numbers are decimal only; volumes are not negative; a bar after
   // tomorrow is a typo.
   { file: 'hex_number.csv', line: 3, reason: /^non-numeric Close "0x1F"$/ },
@@ -179,4 +179,93 @@ test('the symbol is the file name without its last extension, upper-cased, marke
   assert.equal(symbolFromFileName('brk-b.us.txt'), 'BRK-B');
   assert.equal(symbolFromFileName('BRK.B.csv'), 'BRK.B');
   assert.equal(symbolFromFileName('BRK-B'), 'BRK-B');
+});
+
+// ---- One file text read every way: the byte reader with and without the
+// compiled module's fast path, and csv-parse. All three must agree.
+
+const { useFastRows } = require('../../lib/screen/fast-rows.js');
+
+function outcome(text, options) {
+  try {
+    const r = parseBars(text, { file: 'F.csv', ...options });
+    return {
+      symbols: r.symbols.map((s) => ({ symbol: s.symbol, dates: [...s.dates], close: [...s.close] })),
+      rows: r.rows,
+    };
+  } catch (err) {
+    if (!(err instanceof InputError)) throw err;
+    return { line: err.line, reason: err.reason };
+  }
+}
+
+function readEveryWay(text, options = {}) {
+  const a = outcome(text, options);
+  assert.deepEqual(outcome(text, { ...options, parser: 'csv-parse' }), a, 'csv-parse');
+  useFastRows(false);
+  try {
+    assert.deepEqual(outcome(text, options), a, 'without the fast path');
+  } finally {
+    useFastRows(true);
+  }
+  return a;
+}
+
+test('dates: year first always, year last in the order --date-format gives, two-digit years never', () => {
+  const AMBIGUOUS = /^ambiguous date "[^"]*": month or day first\? set --date-format mdy or dmy \(option dateFormat\)$/;
+  const UNREADABLE = /^unreadable date "[^"]*"; dates must be YYYY-MM-DD, YYYYMMDD, or with the year last \(M\/D\/YYYY, D\.M\.YYYY …\) given --date-format mdy or dmy \(option dateFormat\)$/;
+  const TWO_DIGITS = /^unreadable date "[^"]*": a two-digit year is not given a century; write years with four digits$/;
+  // [date as written, dateFormat, the day read or why not]
+  const cases = [
+    ['2025-01-02', undefined, 20250102],
+    ['2025/01/02', 'mdy', 20250102],
+    ['2025.01.02', 'dmy', 20250102],
+    ['20250102', 'dmy', 20250102],
+    ['2025-01-02T16:00:00Z', undefined, 20250102],
+    ['2025-01-02 00:00:00+00:00', undefined, 20250102],
+    // How spreadsheets write US dates: one or two digits, any separator.
+    ['1/2/2025', 'mdy', 20250102],
+    ['1/2/2025', 'dmy', 20250201],
+    ['01/02/2025', 'mdy', 20250102],
+    ['12/31/2025', 'mdy', 20251231],
+    ['1-2-2025', 'mdy', 20250102],
+    ['1.2.2025', 'mdy', 20250102],
+    ['31.12.2025', 'dmy', 20251231],
+    ['2.1.2025', undefined, 20250102], // dotted: day first without a format
+    ['1/2/2025 9:30', 'mdy', 20250102],
+    [' 1/2/2025 ', 'mdy', 20250102],
+    // Slashed or dashed day and month first needs the order stated.
+    ['1/2/2025', undefined, AMBIGUOUS],
+    ['01-02-2025', undefined, AMBIGUOUS],
+    ['13/01/2025', undefined, AMBIGUOUS],
+    ['1/2/25', 'mdy', TWO_DIGITS],
+    ['1.2.25', undefined, TWO_DIGITS],
+    ['13/45/2025', 'mdy', /^unreadable date "13\/45\/2025": no such day read month first \(--date-format mdy\)$/],
+    ['13/01/2025', 'mdy', /^unreadable date "13\/01\/2025": no such day read month first \(--date-format mdy\)$/],
+    ['31/02/2025', 'dmy', /^unreadable date "31\/02\/2025": no such day read day first \(--date-format dmy\)$/],
+    ['31.02.2025', undefined, /^unreadable date "31\.02\.2025": no such day read day first \(dotted dates are day first without --date-format\)$/],
+    ['2025-02-30', 'mdy', /^unreadable date "2025-02-30": no such day$/],
+    ['20250230', undefined, /^unreadable date "20250230": no such day$/],
+    ['1/2/2025', 'ymd', UNREADABLE],
+    ['2025-1-2', undefined, UNREADABLE],
+    ['1/2-2025', 'mdy', UNREADABLE],
+    ['123/4/2025', 'mdy', UNREADABLE],
+    ['1/2/20251', 'mdy', UNREADABLE],
+    ['Jan 2, 2025', 'mdy', UNREADABLE],
+    ['', 'mdy', /^unreadable date an empty field; dates must be/],
+  ];
+  for (const [date, dateFormat, want] of cases) {
+    // The date twice, so that a line of the fast path and a line handed
+    // back both meet it.
+    const cell = date.includes(',') ? `"${date}"` : date;
+    const text = `Date,High,Low,Close\n2024-12-30,2,1,1.5\n${cell},2,1,1.5\n`;
+    const got = readEveryWay(text, { dateFormat });
+    const what = `${JSON.stringify(date)} with ${dateFormat}`;
+    if (typeof want === 'number') {
+      assert.deepEqual(got.symbols?.[0]?.dates, [20241230, want], `${what}: ${got.reason}`);
+    } else {
+      assert.equal(got.line, 3, what);
+      assert.match(got.reason ?? '', want, what);
+    }
+  }
 });
