@@ -73,6 +73,17 @@ const accepted = [
   { file: 'cr_only.csv', symbols: [{ symbol: 'CR_ONLY', dates: D2, close: [10, 11] }] },
   // A .txt file that names no bar column is not bar data: ignored.
   { file: 'README.txt', ignored: true, symbols: [] },
+  // The three header lines of Python download tools: fields, the ticker
+  // (which names the symbol), then Date; some versions add Adj Close.
+  {
+    file: 'levels.csv',
+    symbols: [{ symbol: 'AAPL', dates: D2, open: [187.15, 184.22], high: [188.44, 185.88], low: [183.89, 183.43], close: [185.64, 184.25], volume: [82488700, 58414500] }],
+  },
+  {
+    file: 'levels_adj_close.csv',
+    symbols: [{ symbol: 'AAPL', dates: D2, high: [5.5, 6], low: [4.5, 5], close: [5, 5.5], volume: [1000, 1100] }],
+  },
+  { file: 'levels_adj_close.csv', raw: true, symbols: [{ symbol: 'AAPL', dates: D2, high: [11, 12], close: [10, 11] }] },
 ];
 
 const refused = [
@@ -97,6 +108,7 @@ const refused = [
   { file: 'infinity.csv', line: 3, reason: /^non-numeric Close "Infinity"$/ },
   { file: 'negative_volume.csv', line: 3, reason: /^negative Volume "-5"$/ },
   { file: 'future_date.csv', line: 3, reason: /^date 2112-08-30 is in the future/ },
+  { file: 'levels_two_tickers.csv', line: 2, reason: /^2 tickers side by side \(AAPL, MSFT\): download one ticker per file$/ },
 ];
 
 // Every case runs through both readers: the built-in scanner (used for
@@ -192,6 +204,7 @@ function outcome(text, options) {
     return {
       symbols: r.symbols.map((s) => ({ symbol: s.symbol, dates: [...s.dates], close: [...s.close] })),
       rows: r.rows,
+      ...(r.ignored ? { ignored: true } : {}),
     };
   } catch (err) {
     if (!(err instanceof InputError)) throw err;
@@ -266,6 +279,45 @@ test('dates: year first always, year last in the order --date-format gives, two-
     } else {
       assert.equal(got.line, 3, what);
       assert.match(got.reason ?? '', want, what);
+    }
+  }
+});
+
+test('a file that is not a text table is refused for what it is, from its first bytes', () => {
+  const bytes = (...parts) => Buffer.concat(parts.map((p) => (typeof p === 'string' ? Buffer.from(p, 'latin1') : Buffer.from(p))));
+  const HEADER = 'Date,High,Low,Close\n2024-01-02,2,1,1.5\n';
+  const WORKBOOK = /^a zip-based spreadsheet workbook \(\.xlsx or \.ods\), not a CSV file: save it as CSV$/;
+  const UTF16 = /^UTF-16 text: save it as UTF-8 CSV$/;
+  const BINARY = /^binary data \(NUL bytes\), not a CSV file$/;
+  // [what, file name, bytes, the reason (line 0), or 'ignored']
+  const cases = [
+    ['an .xlsx workbook', 'A.csv', bytes('PK\x03\x04\x14\x00\x06\x00\x08\x00', '[Content_Types].xml'), WORKBOOK],
+    ['an .ods workbook', 'A.csv', bytes('PK\x03\x04\n\x00\x00\x00\x00\x00mimetypeapplication/vnd.oasis.opendocument.spreadsheet'), WORKBOOK],
+    ['an .xls workbook', 'A.csv', bytes([0xd0, 0xcf, 0x11, 0xe0, 0xa1, 0xb1, 0x1a, 0xe1, 0, 0, 0]), /^an old Excel workbook \(\.xls\), not a CSV file: save it as CSV$/],
+    ['a saved web page', 'A.csv', bytes([0xef, 0xbb, 0xbf], ' \r\n<!DOCTYPE html>\n<html><body>Date,High</body></html>\n'), /^a saved web page \(HTML\), not a CSV file: download the prices as CSV$/],
+    ['a web page without a doctype', 'A.csv', bytes('<HTML lang="en">\n'), /^a saved web page/],
+    ['UTF-16 with a byte-order mark', 'A.csv', bytes([0xff, 0xfe], Buffer.from(HEADER, 'utf16le')), UTF16],
+    ['big-endian UTF-16', 'A.csv', bytes([0xfe, 0xff], Buffer.from(HEADER, 'utf16le').swap16()), UTF16],
+    ['UTF-16 without a mark', 'A.csv', Buffer.from(HEADER, 'utf16le'), UTF16],
+    ['gzip data', 'A.csv', bytes([0x1f, 0x8b, 0x08, 0x00, 0, 0, 0, 0, 0, 3]), BINARY],
+    ['a NUL in the first line', 'A.csv', bytes('Date,High\x00,Low,Close\n2024-01-02,2,1,1.5\n'), BINARY],
+    // NUL bytes after a header that names bar columns: damage in a bar
+    // file, refused at its line.
+    ['NUL bytes in a row', 'A.csv', bytes(HEADER, '\x00\x00,1,1,1\n'), { line: 3, reason: /^unreadable date "\\u0000\\u0000"; dates must be/ }],
+    // A .txt file that is not text is not bar data, unless it is UTF-16
+    // text whose first line names bar columns.
+    ['a .txt workbook', 'A.txt', bytes('PK\x03\x04\x14\x00'), 'ignored'],
+    ['a UTF-16 .txt note', 'A.txt', bytes([0xff, 0xfe], Buffer.from('Read me\r\n', 'utf16le')), 'ignored'],
+    ['a UTF-16 .txt of bars', 'A.txt', bytes([0xff, 0xfe], Buffer.from(HEADER, 'utf16le')), UTF16],
+  ];
+  for (const [what, file, text, want] of cases) {
+    const got = readEveryWay(text, { file });
+    if (want === 'ignored') {
+      assert.deepEqual(got, { symbols: [], rows: 0, ignored: true }, what);
+    } else {
+      const { line = 0, reason = want } = want instanceof RegExp ? {} : want;
+      assert.equal(got.line, line, `${what}: ${got.reason}`);
+      assert.match(got.reason, reason, what);
     }
   }
 });
