@@ -9,7 +9,8 @@
 
 const fs = require('fs');
 const path = require('path');
-const { InputError, readReason, noBarsReason } = require('./input-error');
+const { InputError, readReason } = require('./input-error');
+const { newTally, noBarsReason } = require('./skipped-rows');
 const {
   planFromHeader, detectDelimiter, namesBarColumns, opensLevelsHeader, levelsHeader,
 } = require('./layout');
@@ -93,10 +94,10 @@ function planForHeader(text, file, planOptions) {
 
 // The header of the source: its first line, or the three lines of the
 // Python download tools' layout (layout.js), read into one buffer per
-// thread. Returns { text, symbol, end, lineEnds }: `text` the header line
-// the plan is made from (without a byte-order mark), `symbol` the ticker
-// the header names (null when it names none), `end` the offset just after
-// its last line end and `lineEnds` the offset after each of its lines. For
+// thread. Returns { text, symbol, end, lines }: `text` the header line the
+// plan is made from (without a byte-order mark), `symbol` the ticker the
+// header names (null when it names none), `end` the offset just after its
+// last line end and `lines` the number of its lines. For
 // a source whose first bytes are not text, returns { notText }
 // (file-kind.js) and `firstBytes`, the bytes read.
 let headerBuffer = null;
@@ -137,9 +138,9 @@ function readHeader(source, file) {
     const second = lineAt(first.end, 2);
     const third = lineAt(second.end, 3);
     const levels = levelsHeader([first.text, second.text, third.text], file);
-    if (levels !== null) return { ...levels, end: third.end, lineEnds: [first.end, second.end, third.end] };
+    if (levels !== null) return { ...levels, end: third.end, lines: 3 };
   }
-  return { text: first.text, symbol: null, end: first.end, lineEnds: [first.end] };
+  return { text: first.text, symbol: null, end: first.end, lines: 1 };
 }
 
 // True when b[0, n) begins with a line free of NUL bytes that names bar
@@ -169,23 +170,26 @@ function isBlank(source) {
 }
 
 // Reads `source`. options:
-//   file        name for messages and, without a ticker column, the symbol
-//   symbol      the symbol instead of one from the file name
+//   file        name for messages and, without a ticker, the symbol
+//   symbol      the symbol instead of one from the file name (a ticker
+//               column or a ticker in the header still names symbols)
 //   raw         ignore Adj Close
 //   parser      'auto' (bytes; csv-parse for files with quotes) or 'csv-parse'
 //   dateFormat  'ymd' | 'mdy' | 'dmy' for dates written with the year last
 //   wantOpen    keep open prices
 //   onSeries    fn(series) called for each symbol's series instead of
 //               returning them (the arrays are valid only during the call)
-//   start, end  a byte range (a part of a large file): rows are numbered
-//               from 1 at `start` unless start is 0, lines holding the
-//               header; the groups are returned unordered, with their lines
+//   start, end  a byte range (a part of a large file): lines are numbered
+//               from 1 at `start`, header lines included; the groups are
+//               returned unordered, with their lines
 //   onGroups    for a part: fn(groups, { views }) returns the groups to
 //               return instead; with `views` the groups' arrays are the
 //               reader's own, reused after the call
-// Returns { symbols | groups, rows, missingDays, lines } or { ignored: true }
-// for a .txt file that names no bar column, or { needsWholeFile: true } for
-// a part of a file that quotes its fields.
+// Returns { symbols | groups, rows, lines } with the fields of a tally of
+// the rows skipped (skipped-rows.js; for a part, the repeated dates are
+// left to whoever orders its groups), or { ignored: true } for a .txt file
+// that is not bar data, or { needsWholeFile: true } for a part of a file
+// that quotes its fields.
 function readSource(source, options) {
   const file = options.file || '<input>';
   const start = options.start || 0;
@@ -200,8 +204,9 @@ function readSource(source, options) {
   if (header.text.trim() === '' && isBlank(source)) throw new InputError(file, 0, 'empty file');
   const symbol = header.symbol ?? options.symbol ?? symbolFromFileName(file);
   const planOptions = { raw: options.raw, dateFormat: options.dateFormat, wantOpen: Boolean(options.wantOpen), txt };
-  // The header lines this range holds come before its first line read.
-  const firstLine = 1 + header.lineEnds.filter((at) => at > start && at <= end).length;
+  // The first part counts the header's lines, whichever parts hold them;
+  // the others read on from its end.
+  const firstLine = start === 0 ? header.lines + 1 : 1;
   const newCollector = (plan, capacity) => new Collector({
     file, symbol, named: plan.ticker >= 0, wantOpen: plan.open >= 0, capacity,
   });
@@ -234,9 +239,9 @@ function readSource(source, options) {
   if (quoted) {
     if (isPart) return { needsWholeFile: true };
     const delimiter = detectDelimiter(header.text.replace(/"/g, ''));
-    const levels = header.lineEnds.length > 1;
-    lines = readQuoted(source, file, delimiter, header.lineEnds.length, (records) => {
-      const cells = levels ? header.text.split(String.fromCharCode(delimiter)) : records[0];
+    lines = readQuoted(source, file, delimiter, header.lines, (records) => {
+      // Three header lines stand for the one made of them (layout.js).
+      const cells = header.lines > 1 ? header.text.split(String.fromCharCode(delimiter)) : records[0];
       plan = planFromHeader(cells, delimiter, file, planOptions);
       if (plan === null) return null;
       out = newCollector(plan, 64);
@@ -245,9 +250,11 @@ function readSource(source, options) {
     if (plan === null) return { ignored: true };
   }
 
-  const named = plan.ticker >= 0;
-  const result = { rows: out.n, missingDays: out.missingDays, lines };
+  // The rows skipped (skipped-rows.js), counted as they are read and, for
+  // a whole source, as its series are put in order.
+  const result = { rows: out.n, lines };
   if (isPart) {
+    Object.assign(result, out.skipped);
     if (options.onGroups) {
       // The callback keeps copies of what it needs: the arrays go on to the
       // next part.
@@ -260,31 +267,34 @@ function readSource(source, options) {
     return result;
   }
   if (out.n === 0) {
-    throw new InputError(file, 0, noBarsReason(out.missingDays));
+    throw new InputError(file, 0, noBarsReason(out.skipped));
   }
   if (options.onSeries) {
     // Each series is used and dropped at once: the arrays go on to the
     // next file.
     const t0 = options.timing ? process.hrtime.bigint() : 0n;
-    out.eachSeries(file, options.onSeries);
+    out.eachSeries(options.onSeries);
     out.recycle();
     if (options.timing) options.timing.series = (options.timing.series || 0) + Number(process.hrtime.bigint() - t0) / 1e6;
-    return result;
+    return Object.assign(result, out.skipped);
   }
-  result.symbols = out.groups().map((g) => orderSeries(g, file, named));
-  return result;
+  result.symbols = out.groups().map((g) => orderSeries(g, out.skipped));
+  return Object.assign(result, out.skipped);
 }
 
 // All of `source`, as readBarsFile and parseBars give it.
 function readWhole(source, options) {
   const r = readSource(source, { wantOpen: true, ...options, start: 0, end: Infinity });
-  if (r.ignored) return { ignored: true, symbols: [], rows: 0, missingDays: 0 };
+  if (r.ignored) return { ignored: true, symbols: [], rows: 0, ...newTally() };
   return r;
 }
 
 // Reads one file; every failure is an InputError. Returns { symbols:
-// [{ symbol, dates, high, low, close, volume, open? }], rows, missingDays }
-// (`open` when the file has the column and options.wantOpen is not false),
+// [{ symbol, dates, high, low, close, volume, open? }], rows, missingDays,
+// repeatedDates, incompleteBars, firstSkipped } (the rows skipped, see
+// skipped-rows.js; `rows` counts the rows read as bars, repeated dates
+// included; `open` when the file has the column and options.wantOpen is
+// not false),
 // or { ignored: true, symbols: [] } for a .txt file that is not bar data.
 // options: as readSource, plus `timing` ({ read, series } in milliseconds,
 // added to: reading bytes, and handing out series to onSeries), and `path`,

@@ -15,7 +15,9 @@ const D2 = [20240102, 20240103];
 const D3 = [20240102, 20240103, 20240104];
 
 // name → expected symbols (name, dates, high, low, close, volume), or raw
-// options, or an error (line and reason pattern).
+// options, and the rows skipped ({ kind: [count, first line] }, none when
+// absent; `rows` when repeated dates make it more than the bars); or an
+// error (line and reason pattern).
 const accepted = [
   {
     file: 'plain.csv',
@@ -46,6 +48,11 @@ const accepted = [
     ],
   },
   { file: 'unsorted.csv', symbols: [{ symbol: 'UNSORTED', dates: D3, close: [10, 11, 11.25], volume: [1000, 1100, 900] }] },
+  // A date given again with the same values is the same bar.
+  { file: 'duplicate.csv', rows: 3, symbols: [{ symbol: 'DUPLICATE', dates: D2, close: [10, 11] }] },
+  // Some prices present and some missing: an incomplete bar, skipped and
+  // counted.
+  { file: 'yahoo_partial_null.csv', skipped: { incompleteBars: [1, 3] }, symbols: [{ symbol: 'YAHOO_PARTIAL_NULL', dates: [20240102], close: [10] }] },
   { file: 'bom_crlf_spaces.csv', symbols: [{ symbol: 'BOM_CRLF_SPACES', dates: D2, high: [11, 12], close: [10, 11] }] },
   { file: 'quoted.csv', symbols: [{ symbol: 'QUOTED', dates: D2, close: [10, 11] }] },
   { file: 'datetime.csv', symbols: [{ symbol: 'DATETIME', dates: D2, close: [10, 11] }] },
@@ -53,7 +60,7 @@ const accepted = [
   // no data for: a missing day, skipped and counted (open is scaled too).
   {
     file: 'yahoo_null_rows.csv',
-    missingDays: 1,
+    skipped: { missingDays: [1, 3] },
     symbols: [{ symbol: 'YAHOO_NULL_ROWS', dates: [20240102, 20240104], open: [5, 5], high: [5.5, 6], low: [4.5, 5], close: [5, 5.5], volume: [1000, 1100] }],
   },
   // Stooq names its files and tickers with a market suffix.
@@ -87,7 +94,6 @@ const accepted = [
 ];
 
 const refused = [
-  { file: 'duplicate.csv', line: 4, reason: /^duplicate date 2024-01-02 \(also on line 2\)$/ },
   { file: 'bad_number.csv', line: 3, reason: /^non-numeric Close "n\/a"$/ },
   { file: 'bad_date.csv', line: 3, reason: /^unreadable date "2024-02-30": no such day$/ },
   { file: 'us_date.csv', line: 3, reason: /^ambiguous date "01\/03\/2024"/ },
@@ -99,8 +105,6 @@ const refused = [
   { file: 'intraday.txt', line: 2, reason: /^not a daily bar/ },
   { file: 'unclosed_quote.csv', line: 3, reason: /^not readable as CSV/ },
   { file: 'does_not_exist.csv', line: 0, reason: /^cannot read: no such file$/ },
-  // Some prices present and some missing is not a missing day.
-  { file: 'yahoo_partial_null.csv', line: 3, reason: /^non-numeric High "null"$/ },
   { file: 'slashed_mdy.csv', line: 2, reason: /^ambiguous date "01\/02\/2024": month or day first\? set --date-format mdy or dmy \(option dateFormat\)$/ },
   // Numbers are decimal only; volumes are not negative; a bar after
   // tomorrow is a typo.
@@ -111,6 +115,16 @@ const refused = [
   { file: 'levels_two_tickers.csv', line: 2, reason: /^2 tickers side by side \(AAPL, MSFT\): download one ticker per file$/ },
 ];
 
+// The rows a result skipped: { kind: [count, first line] }.
+function skippedOf(r) {
+  const out = {};
+  for (const kind of ['missingDays', 'repeatedDates', 'incompleteBars']) {
+    assert.equal(typeof r[kind], 'number', kind);
+    if (r[kind] > 0) out[kind] = [r[kind], r.firstSkipped[kind]];
+  }
+  return out;
+}
+
 // Every case runs through both readers: the built-in scanner (used for
 // files without quotes) and csv-parse for everything.
 const PARSERS = ['auto', 'csv-parse'];
@@ -119,11 +133,12 @@ for (const parser of PARSERS) {
   for (const c of accepted) {
     const how = [c.raw ? ' with raw prices' : '', c.options ? ` with ${JSON.stringify(c.options)}` : ''].join('');
     test(`reads ${c.file}${how} (${parser})`, () => {
-      const { symbols, rows, missingDays, ignored } = readBarsFile(fixture(c.file), { raw: c.raw, parser, ...c.options });
+      const r = readBarsFile(fixture(c.file), { raw: c.raw, parser, ...c.options });
+      const { symbols, rows, ignored } = r;
       assert.equal(Boolean(ignored), Boolean(c.ignored));
-      assert.equal(missingDays, c.missingDays || 0);
+      assert.deepEqual(skippedOf(r), c.skipped || {});
       assert.equal(symbols.length, c.symbols.length);
-      assert.equal(rows, c.symbols.reduce((n, s) => n + s.dates.length, 0));
+      assert.equal(rows, c.rows ?? c.symbols.reduce((n, s) => n + s.dates.length, 0));
       c.symbols.forEach((want, i) => {
         const got = symbols[i];
         assert.equal(got.symbol, want.symbol);
@@ -179,12 +194,6 @@ test('the two readers agree on a generated file', () => {
   assert.equal(a.rows, 400);
 });
 
-test('a duplicate date in a multi-ticker file names the ticker', () => {
-  const text = '<TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,<VOL>,<OPENINT>\n'
-    + 'AAA,D,20240102,000000,1,1,1,1,1,0\nBBB,D,20240102,000000,1,1,1,1,1,0\nAAA,D,20240102,000000,1,1,1,1,1,0\n';
-  assert.throws(() => parseBars(text, { file: 'x.txt' }), { line: 4, reason: 'duplicate date 2024-01-02 for AAA (also on line 2)' });
-});
-
 test('the symbol is the file name without its last extension, upper-cased, market suffix dropped', () => {
   assert.equal(symbolFromFileName('/data/AAPL.csv'), 'AAPL');
   assert.equal(symbolFromFileName('aapl.us.txt'), 'AAPL');
@@ -204,6 +213,7 @@ function outcome(text, options) {
     return {
       symbols: r.symbols.map((s) => ({ symbol: s.symbol, dates: [...s.dates], close: [...s.close] })),
       rows: r.rows,
+      skipped: skippedOf(r),
       ...(r.ignored ? { ignored: true } : {}),
     };
   } catch (err) {
@@ -313,11 +323,58 @@ test('a file that is not a text table is refused for what it is, from its first 
   for (const [what, file, text, want] of cases) {
     const got = readEveryWay(text, { file });
     if (want === 'ignored') {
-      assert.deepEqual(got, { symbols: [], rows: 0, ignored: true }, what);
+      assert.deepEqual(got, { symbols: [], rows: 0, skipped: {}, ignored: true }, what);
     } else {
       const { line = 0, reason = want } = want instanceof RegExp ? {} : want;
       assert.equal(got.line, line, `${what}: ${got.reason}`);
       assert.match(got.reason, reason, what);
     }
+  }
+});
+
+test('imperfect rows: repeated dates keep the first row, absent prices skip theirs, each counted with its first line', () => {
+  const H = 'Date,Open,High,Low,Close,Volume\n';
+  // [what, text, options, { symbol: [dates, closes] } and skipped, or an
+  // error]
+  const cases = [
+    ['the same row twice is one bar', `${H}2024-01-02,1,2,1,10,5\n2024-01-03,1,2,1,11,5\n2024-01-02,1,2,1,10,5\n`, {},
+      { F: [[20240102, 20240103], [10, 11]], rows: 3, skipped: {} }],
+    ['a date again with other values: the first row is kept', `${H}2024-01-02,1,2,1,10,5\n2024-01-03,1,2,1,11,5\n2024-01-02,1,2,1,12,5\n`, {},
+      { F: [[20240102, 20240103], [10, 11]], rows: 3, skipped: { repeatedDates: [1, 4] } }],
+    ['newest first, the first in the file is kept', `${H}2024-01-03,1,2,1,11,5\n2024-01-02,1,2,1,10,5\n2024-01-02,1,2,1,12,5\n`, {},
+      { F: [[20240102, 20240103], [10, 11]], rows: 3, skipped: { repeatedDates: [1, 4] } }],
+    ['only the rows that differ are counted', `${H}2024-01-02,1,2,1,10,5\n2024-01-02,1,2,1,10,5\n2024-01-02,1,2,1,12,5\n2024-01-02,1,2,1,10,6\n2024-01-02,1,2,1,10,5\n`, {},
+      { F: [[20240102], [10]], rows: 5, skipped: { repeatedDates: [2, 4] } }],
+    ['an unknown volume is the same as an unknown volume', `${H}2024-01-02,1,2,1,10,\n2024-01-02,1,2,1,10,null\n`, {},
+      { F: [[20240102], [10]], rows: 2, skipped: {} }],
+    ['each ticker has its own dates', 'Symbol,Date,High,Low,Close\nAAA,2024-01-02,2,1,10\nBBB,2024-01-02,2,1,20\nAAA,2024-01-02,2,1,11\nBBB,2024-01-03,2,1,21\n', {},
+      { AAA: [[20240102], [10]], BBB: [[20240102, 20240103], [20, 21]], rows: 4, skipped: { repeatedDates: [1, 4] } }],
+    ['high, low or close empty or null: an incomplete bar', `${H}2024-01-02,1,2,1,10,5\n2024-01-03,1,,1,11,5\n2024-01-04,1,2,null,11,5\n2024-01-05,1,2,1, NULL ,5\n2024-01-08,1,2,1,12,\n`, {},
+      { F: [[20240102, 20240108], [10, 12]], rows: 2, skipped: { incompleteBars: [3, 3] } }],
+    ['high, low and close all absent: a missing day, whatever the open', `${H}2024-01-02,1,2,1,10,5\n2024-01-03,1,null,null,null,5\n2024-01-04,,,,,\n`, {},
+      { F: [[20240102], [10]], rows: 1, skipped: { missingDays: [2, 3] } }],
+    ['an incomplete bar is no first row for its date', `${H}2024-01-02,1,,1,10,5\n2024-01-02,1,2,1,12,5\n`, {},
+      { F: [[20240102], [12]], rows: 1, skipped: { incompleteBars: [1, 2] } }],
+    ['an absent adjusted close leaves the adjusted bar unknown', 'Date,High,Low,Close,Adj Close\n2024-01-02,2,1,10,5\n2024-01-03,2,1,10,\n', {},
+      { F: [[20240102], [5]], rows: 1, skipped: { incompleteBars: [1, 3] } }],
+    ['raw prices do not need it', 'Date,High,Low,Close,Adj Close\n2024-01-02,2,1,10,5\n2024-01-03,2,1,11,\n', { raw: true },
+      { F: [[20240102, 20240103], [10, 11]], rows: 2, skipped: {} }],
+    // What is written but is no number is still an error at its line.
+    ['a price that is no number', `${H}2024-01-02,1,n/a,,10,5\n`, {}, { line: 2, reason: 'non-numeric High "n/a"' }],
+    ['an adjusted close that is no number', 'Date,High,Low,Close,Adj Close\n2024-01-02,2,1,10,x\n', { raw: true },
+      { line: 2, reason: 'non-numeric Adj Close "x"' }],
+    ['every row skipped', `${H}2024-01-02,1,,,,5\n2024-01-03,1,2,,1,5\n`, {},
+      { line: 0, reason: 'no bars: every row was skipped (1 missing day, 1 incomplete bar)' }],
+  ];
+  for (const [what, text, options, want] of cases) {
+    const got = readEveryWay(text, options);
+    if (want.reason) {
+      assert.deepEqual(got, { line: want.line, reason: want.reason }, what);
+      continue;
+    }
+    const bars = {};
+    for (const s of got.symbols ?? []) bars[s.symbol] = [s.dates, s.close];
+    const { rows, skipped, ...symbols } = want;
+    assert.deepEqual({ bars, rows: got.rows, skipped: got.skipped }, { bars: symbols, rows, skipped }, `${what}: ${got.reason}`);
   }
 });
