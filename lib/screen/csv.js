@@ -23,9 +23,10 @@
 // empty or null is a missing day; one with only some of them empty or
 // null, an incomplete bar: both are skipped and counted. An empty or null
 // volume is not known (NaN). With an Adj Close column, high, low and close
-// are scaled by adjusted/raw close unless `raw` is set. Without a ticker column the
-// symbol is the file name less its extension; with one, each ticker in
-// the file is a symbol of its own (both normalised by symbols.js).
+// are scaled by adjusted/raw close unless `raw` is set. Without a ticker
+// column the symbol is the file name less its extension; with one, each
+// ticker in the file is a symbol of its own (both normalised by
+// symbols.js).
 
 const { InputError } = require('./input-error');
 const { readBarsFile, readFilePart, parseBars, lineCuts } = require('./read-file');

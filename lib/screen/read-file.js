@@ -97,9 +97,9 @@ function planForHeader(text, file, planOptions) {
 // thread. Returns { text, symbol, end, lines }: `text` the header line the
 // plan is made from (without a byte-order mark), `symbol` the ticker the
 // header names (null when it names none), `end` the offset just after its
-// last line end and `lines` the number of its lines. For
-// a source whose first bytes are not text, returns { notText }
-// (file-kind.js) and `firstBytes`, the bytes read.
+// last line end and `lines` the number of its lines. For a source whose
+// first bytes are not text, returns { notText } (file-kind.js) and
+// `firstBytes`, the bytes read.
 let headerBuffer = null;
 function readHeader(source, file) {
   if (headerBuffer === null) headerBuffer = Buffer.allocUnsafe(3 * (MAX_LINE_BYTES + 2));
