@@ -4,9 +4,10 @@
 // bounds, so each check and each message exists once.
 
 const { InputError, describeField } = require('./input-error');
-const { numberAt, isAbsent, dateAt, AMBIGUOUS_DATE } = require('./fields');
+const { numberAt, isAbsent, dateAt, dateReason } = require('./fields');
 const { DISPLAY } = require('./layout');
 const { formatDateKey } = require('../dates');
+const { skipRows } = require('./skipped-rows');
 
 function fieldText(b, from, to) {
   return b.toString('utf8', from, to);
@@ -23,16 +24,6 @@ function isDailyPeriod(b, from, to) {
   return from === to || (to - from === 1 && (b[from] | 32) === 100);
 }
 
-// A row whose price fields are all absent (empty or null) is a day the
-// source has no data for.
-function pricesAbsent(b, starts, ends, plan) {
-  for (const role of ['open', 'high', 'low', 'close', 'adjClose']) {
-    const k = plan[role];
-    if (k >= 0 && !isAbsent(b, starts[k], ends[k])) return false;
-  }
-  return true;
-}
-
 function readPrice(b, starts, ends, values, plan, role, line, file) {
   const k = plan[role];
   let v = values[k];
@@ -42,7 +33,10 @@ function readPrice(b, starts, ends, values, plan, role, line, file) {
 }
 
 // Reads the row whose fields are b[starts[k], ends[k]) into `out` (a
-// Collector), or counts it as a missing day. values[k] is field k's value
+// Collector), or counts it in out.skipped (skipped-rows.js) as a missing
+// day (high, low and close all empty or null: a day the source has no data
+// for) or an incomplete bar (some of them, or Adj Close when prices are
+// adjusted by it). values[k] is field k's value
 // when the splitter already converted it (a plain decimal, or the date key
 // of a YYYY-MM-DD or YYYYMMDD date), NaN when not. Throws an InputError naming
 // the line for anything else that is wrong with it.
@@ -56,12 +50,7 @@ function readBar(b, starts, ends, values, line, plan, out, file) {
   const de = ends[plan.date];
   let date = values[plan.date];
   if (Number.isNaN(date)) date = dateAt(b, ds, de, plan.dateFormat);
-  if (!(date > 0)) {
-    const hint = date === AMBIGUOUS_DATE
-      ? 'month or day first? set the date format to mdy or dmy'
-      : 'expected YYYY-MM-DD or YYYYMMDD';
-    throw new InputError(file, line, `bad date ${describeField(fieldText(b, ds, de))} (${hint})`);
-  }
+  if (!(date > 0)) throw new InputError(file, line, dateReason(date, fieldText(b, ds, de), plan.dateFormat));
   if (date > plan.latestDay) {
     throw new InputError(file, line, `date ${formatDateKey(date)} is in the future (bars may run to ${formatDateKey(plan.latestDay)})`);
   }
@@ -76,13 +65,16 @@ function readBar(b, starts, ends, values, line, plan, out, file) {
   let c = values[ck];
   if (Number.isNaN(c)) c = numberAt(b, starts[ck], ends[ck], dc);
   if (Number.isNaN(h) || Number.isNaN(l) || Number.isNaN(c)) {
-    if (pricesAbsent(b, starts, ends, plan)) {
-      out.missingDays++;
-      return;
-    }
-    if (Number.isNaN(h)) throw badNumber(file, line, 'high', b, starts[hk], ends[hk]);
-    if (Number.isNaN(l)) throw badNumber(file, line, 'low', b, starts[lk], ends[lk]);
-    throw badNumber(file, line, 'close', b, starts[ck], ends[ck]);
+    // A price written as something other than a number refuses the row;
+    // absent ones (empty or null) skip it.
+    const noHigh = isAbsent(b, starts[hk], ends[hk]);
+    const noLow = isAbsent(b, starts[lk], ends[lk]);
+    const noClose = isAbsent(b, starts[ck], ends[ck]);
+    if (Number.isNaN(h) && !noHigh) throw badNumber(file, line, 'high', b, starts[hk], ends[hk]);
+    if (Number.isNaN(l) && !noLow) throw badNumber(file, line, 'low', b, starts[lk], ends[lk]);
+    if (Number.isNaN(c) && !noClose) throw badNumber(file, line, 'close', b, starts[ck], ends[ck]);
+    skipRows(out.skipped, noHigh && noLow && noClose ? 'missingDays' : 'incompleteBars', line);
+    return;
   }
   let o = plan.open >= 0 ? readPrice(b, starts, ends, values, plan, 'open', line, file) : NaN;
   let v = NaN;
@@ -94,9 +86,19 @@ function readBar(b, starts, ends, values, line, plan, out, file) {
     if (v < 0) throw new InputError(file, line, `negative Volume ${describeField(fieldText(b, starts[vk], ends[vk]))}`);
   }
   let close = c;
-  if (plan.adjClose >= 0) {
-    const a = readPrice(b, starts, ends, values, plan, 'adjClose', line, file);
-    if (plan.adjusted && c > 0 && a !== c) {
+  const ak = plan.adjClose;
+  if (ak >= 0) {
+    let a = values[ak];
+    if (Number.isNaN(a)) a = numberAt(b, starts[ak], ends[ak], dc);
+    if (Number.isNaN(a)) {
+      if (!isAbsent(b, starts[ak], ends[ak])) throw badNumber(file, line, 'adjClose', b, starts[ak], ends[ak]);
+      // Without the adjusted close the bar's adjusted prices are not known;
+      // raw prices do not need it.
+      if (plan.adjusted) {
+        skipRows(out.skipped, 'incompleteBars', line);
+        return;
+      }
+    } else if (plan.adjusted && c > 0 && a !== c) {
       const f = a / c;
       h *= f;
       l *= f;

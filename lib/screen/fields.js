@@ -4,6 +4,7 @@
 // field falls off the fast path.
 
 const { dateKey } = require('../dates');
+const { describeField } = require('./input-error');
 
 const SPACE = 32;
 const POW10 = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16,
@@ -99,8 +100,20 @@ function digitsAt(b, at, count) {
   return v;
 }
 
-// Marks a day-and-month-first date whose order the caller must state.
-const AMBIGUOUS_DATE = -1;
+// The number of decimal digits from b[at] on, stopping at `to`.
+function digitRun(b, at, to) {
+  let i = at;
+  while (i < to && b[i] >= 48 && b[i] <= 57) i++;
+  return i - at;
+}
+
+// What dateAt returns for a field written as a date that names no day it
+// reads (NaN is a field not written as any date it reads).
+const AMBIGUOUS_DATE = -1; // day and month first, slashed or dashed, with no dateFormat
+const TWO_DIGIT_YEAR = -2; // day and month first, with a year of two digits
+const NO_SUCH_DAY = -3; // year first (or YYYYMMDD), not a day of the calendar
+const NO_SUCH_DAY_MONTH_FIRST = -4; // year last, read month first: not a day
+const NO_SUCH_DAY_DAY_FIRST = -5; // year last, read day first: not a day
 
 const DATE_FORMATS = ['ymd', 'mdy', 'dmy'];
 
@@ -113,52 +126,78 @@ function endsDate(b, at, to) {
   return at === to || b[at] === 84 || b[at] === SPACE;
 }
 
-// The YYYYMMDD key of the date in b[from, to); NaN if it is not a valid
-// day; AMBIGUOUS_DATE for a slashed day-and-month-first date given no
-// `dateFormat`. Year-first dates (YYYY-MM-DD, YYYY/MM/DD, YYYY.MM.DD and
-// YYYYMMDD) are always read year, month, day. Dates with the year last
-// (M/D/YYYY, D.M.YYYY, one or two digits each) follow `dateFormat`
-// ('mdy' or 'dmy'); without one, dotted dates are day first and slashed
-// ones are ambiguous.
+// The key of a day, or `problem` when the numbers name none.
+function keyOr(problem, year, month, day) {
+  const key = dateKey(year, month, day);
+  return Number.isNaN(key) ? problem : key;
+}
+
+// The YYYYMMDD key of the date in b[from, to); NaN when the field is not
+// written as a date read here; one of the negative codes above for one
+// that is, but names no day read here. Year-first dates (YYYY-MM-DD,
+// YYYY/MM/DD, YYYY.MM.DD and YYYYMMDD) are always read year, month, day.
+// Dates with the year last (M/D/YYYY, D.M.YYYY, one or two digits each,
+// the two separators alike) follow `dateFormat` ('mdy' or 'dmy'); without
+// one, dotted dates are day first and the others are ambiguous. A year of
+// two digits is never given a century.
 function dateAt(b, from, to, dateFormat) {
   while (from < to && b[from] === SPACE) from++;
   while (to > from && b[to - 1] === SPACE) to--;
-  const n = to - from;
-  if (n >= 10 && isDateSeparator(b[from + 4]) && b[from + 7] === b[from + 4] && endsDate(b, from + 10, to)) {
-    const y0 = b[from] - 48;
-    const y1 = b[from + 1] - 48;
-    const y2 = b[from + 2] - 48;
-    const y3 = b[from + 3] - 48;
-    const m0 = b[from + 5] - 48;
-    const m1 = b[from + 6] - 48;
-    const d0 = b[from + 8] - 48;
-    const d1 = b[from + 9] - 48;
-    // All eight are digits when none is below 0 or above 9.
-    if (((y0 | y1 | y2 | y3 | m0 | m1 | d0 | d1) & ~15) !== 0 || y0 > 9 || y1 > 9 || y2 > 9 || y3 > 9
-      || m0 > 9 || m1 > 9 || d0 > 9 || d1 > 9) return NaN;
-    return dateKey(y0 * 1000 + y1 * 100 + y2 * 10 + y3, m0 * 10 + m1, d0 * 10 + d1);
+  const lead = digitRun(b, from, to);
+  if (lead === 4 && to - from >= 10 && isDateSeparator(b[from + 4]) && b[from + 7] === b[from + 4]
+    && digitRun(b, from + 5, from + 7) === 2 && digitRun(b, from + 8, from + 10) === 2 && endsDate(b, from + 10, to)) {
+    return keyOr(NO_SUCH_DAY, digitsAt(b, from, 4), digitsAt(b, from + 5, 2), digitsAt(b, from + 8, 2));
   }
-  if (n >= 8 && endsDate(b, from + 8, to) && b[from + 4] >= 48 && b[from + 4] <= 57) {
-    return dateKey(digitsAt(b, from, 4), digitsAt(b, from + 4, 2), digitsAt(b, from + 6, 2));
+  if (lead === 8 && endsDate(b, from + 8, to)) {
+    return keyOr(NO_SUCH_DAY, digitsAt(b, from, 4), digitsAt(b, from + 4, 2), digitsAt(b, from + 6, 2));
   }
   // One or two digits, a separator, one or two digits, the same separator,
-  // four digits of year.
-  let i = from;
-  const first = b[i + 1] >= 48 && b[i + 1] <= 57 ? 2 : 1;
-  const a = digitsAt(b, i, first);
-  i += first;
+  // the year.
+  if (lead < 1 || lead > 2) return NaN;
+  let i = from + lead;
   const sep = b[i++];
-  const second = b[i + 1] >= 48 && b[i + 1] <= 57 ? 2 : 1;
+  if (!isDateSeparator(sep)) return NaN;
+  const second = digitRun(b, i, to);
+  if (second < 1 || second > 2) return NaN;
+  const a = digitsAt(b, from, lead);
   const c = digitsAt(b, i, second);
   i += second;
-  if (i + 5 > to || !isDateSeparator(sep) || b[i] !== sep || !endsDate(b, i + 5, to)) return NaN;
-  const year = digitsAt(b, i + 1, 4);
-  if (Number.isNaN(a) || Number.isNaN(c) || Number.isNaN(year)) return NaN;
+  if (i >= to || b[i++] !== sep) return NaN;
+  const yearDigits = digitRun(b, i, to);
+  if (!endsDate(b, i + yearDigits, to)) return NaN;
+  if (yearDigits === 2) return TWO_DIGIT_YEAR;
+  if (yearDigits !== 4) return NaN;
+  const year = digitsAt(b, i, 4);
   const order = dateFormat || (sep === 46 ? 'dmy' : null);
   if (order === null) return AMBIGUOUS_DATE;
-  if (order === 'mdy') return dateKey(year, a, c);
-  if (order === 'dmy') return dateKey(year, c, a);
+  if (order === 'mdy') return keyOr(NO_SUCH_DAY_MONTH_FIRST, year, a, c);
+  if (order === 'dmy') return keyOr(NO_SUCH_DAY_DAY_FIRST, year, c, a);
   return NaN;
 }
 
-module.exports = { POW10, numberAt, parseDecimal, isAbsent, dateAt, AMBIGUOUS_DATE, DATE_FORMATS };
+// The formats dateAt reads, as a date's message gives them.
+const DATE_FORMS = 'dates must be YYYY-MM-DD, YYYYMMDD, or with the year last (M/D/YYYY, D.M.YYYY …) '
+  + 'given --date-format mdy or dmy (option dateFormat)';
+
+// Why the date `text` was not read: `code` is what dateAt returned for it
+// (NaN or a negative code) with `dateFormat`.
+function dateReason(code, text, dateFormat) {
+  const field = describeField(text);
+  switch (code) {
+    case AMBIGUOUS_DATE:
+      return `ambiguous date ${field}: month or day first? set --date-format mdy or dmy (option dateFormat)`;
+    case TWO_DIGIT_YEAR:
+      return `unreadable date ${field}: a two-digit year is not given a century; write years with four digits`;
+    case NO_SUCH_DAY:
+      return `unreadable date ${field}: no such day`;
+    case NO_SUCH_DAY_MONTH_FIRST:
+      return `unreadable date ${field}: no such day read month first (--date-format mdy)`;
+    case NO_SUCH_DAY_DAY_FIRST:
+      return `unreadable date ${field}: no such day read day first (${dateFormat === 'dmy'
+        ? '--date-format dmy' : 'dotted dates are day first without --date-format'})`;
+    default:
+      return `unreadable date ${field}; ${DATE_FORMS}`;
+  }
+}
+
+module.exports = { POW10, numberAt, parseDecimal, isAbsent, dateAt, dateReason, AMBIGUOUS_DATE, DATE_FORMATS };

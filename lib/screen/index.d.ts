@@ -12,9 +12,23 @@ export interface SymbolBars {
   volume: Float64Array;
 }
 
-export interface ParsedFile {
+/**
+ * Rows skipped without refusing the file, per kind, and the line of the
+ * first of each kind counted.
+ */
+export interface SkippedRows {
+  /** Rows whose high, low and close are all empty or null. */
+  missingDays: number;
+  /** Later rows of a date already read, with other values (the first row is kept). */
+  repeatedDates: number;
+  /** Rows with some of high, low and close (or an adjusting Adj Close) empty or null. */
+  incompleteBars: number;
+  firstSkipped: { missingDays?: number; repeatedDates?: number; incompleteBars?: number };
+}
+
+export interface ParsedFile extends SkippedRows {
   symbols: SymbolBars[];
-  /** Data rows read. */
+  /** Data rows read as bars (repeated dates included). */
   rows: number;
 }
 
@@ -138,8 +152,13 @@ export interface ScreenResult {
   skipped: Skip[];
   /** Symbols left out of a later file because an earlier file had them. */
   clashes: Array<Skip & { symbol: string; keptFrom: string }>;
-  /** .txt files that are not bar data, and files with missing days. */
-  files?: { ignored: number; missingDays: Array<{ file: string; count: number }> };
+  /**
+   * .txt files that are not bar data, and per kind of row skipped the files
+   * with such rows: how many, and the line of the first.
+   */
+  files?: { ignored: number } & {
+    [kind in Exclude<keyof SkippedRows, 'firstSkipped'>]: Array<{ file: string; count: number; line: number }>;
+  };
   /** Adjustments the run made, such as a capped worker count. */
   notices?: string[];
   stats: { tasks: number; symbols: number; rows: number; workers: number; [more: string]: unknown };

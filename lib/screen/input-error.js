@@ -32,9 +32,4 @@ function readReason(err) {
   }
 }
 
-// Why a file gave no bars: its rows were all missing days, or it had none.
-function noBarsReason(missingDays) {
-  return missingDays > 0 ? 'no bars: every row is a missing day' : 'no data rows after the header';
-}
-
-module.exports = { InputError, describeField, readReason, noBarsReason };
+module.exports = { InputError, describeField, readReason };

@@ -2,10 +2,12 @@
 // Joins the parts of a large file, read by several workers, into what one
 // worker reading the whole file would have given: line numbers counted
 // from the file's start, the first error in file order, each symbol's
-// bars from every part in one oldest-first series, and its record.
+// bars from every part in one oldest-first series, and its record, and the
+// rows skipped with the same counts and lines.
 
-const { InputError, noBarsReason } = require('./input-error');
+const { InputError } = require('./input-error');
 const { orderSeries, BAR_COLUMNS } = require('./series');
+const { newTally, addTally, tallyOf, noBarsReason } = require('./skipped-rows');
 const { readBarsFile } = require('./read-file');
 const { computeOne, readOptionsOf, now } = require('./task');
 
@@ -31,7 +33,7 @@ function readWhole(file, ctx, time) {
   time.parse += t1 - t0 - time.read;
   const symbols = parsed.symbols.map((s) => computeOne(s, ctx.params));
   time.compute += now() - t1;
-  return { symbols, rows: parsed.rows, missingDays: parsed.missingDays, ignored: Boolean(parsed.ignored) };
+  return { symbols, rows: parsed.rows, ...tallyOf(parsed), ignored: Boolean(parsed.ignored) };
 }
 
 // readWhole, or its InputError as the result's error.
@@ -53,7 +55,7 @@ function mergeParts(file, parts, ctx) {
     time.parse += r.time.parse;
     time.compute += r.time.compute;
   }
-  const result = { symbols: [], rows: 0, missingDays: 0, ignored: false, error: null, time };
+  const result = { symbols: [], rows: 0, ...newTally(), ignored: false, error: null, time };
   let offset = 0;
   for (const r of parts) {
     if (r.error) {
@@ -68,7 +70,6 @@ function mergeParts(file, parts, ctx) {
   // lines and the record its worker computed from it alone.
   const bySymbol = new Map();
   offset = 0;
-  let named = false;
   for (const r of parts) {
     r.part.groups.forEach((g) => {
       g.lineOffset = offset;
@@ -79,42 +80,36 @@ function mergeParts(file, parts, ctx) {
       }
       list.push(g);
     });
-    if (r.part.groups.length > 1) named = true;
     result.rows += r.rows;
-    result.missingDays += r.missingDays;
+    addTally(result, r, offset);
     offset += r.part.lines;
     r.part.groups = null;
   }
-  if (bySymbol.size > 1) named = true;
   if (result.rows === 0) {
-    result.error = { file, line: 0, reason: noBarsReason(result.missingDays) };
+    result.error = { file, line: 0, reason: noBarsReason(result) };
     return result;
   }
   const t0 = now();
-  try {
-    for (const [symbol, pieces] of bySymbol) {
-      bySymbol.set(symbol, null);
-      // A symbol that one part holds whole has its worker's record.
-      if (pieces.length === 1 && pieces[0].record) {
-        result.symbols.push(pieces[0].record);
-        continue;
-      }
-      // A symbol found again in another part, away from the part's edges
-      // (a file grouped in runs, not wholly): its bars stayed with the
-      // worker, so the file is read again, whole, here.
-      if (pieces.some((g) => !g.dates)) return { ...result, ...readWholeOrError(file, ctx, time) };
-      // Lines counted from the file's start, for the messages of ordering.
-      for (const g of pieces) {
-        if (g.lineOffset > 0) for (let i = 0; i < g.lines.length; i++) g.lines[i] += g.lineOffset;
-      }
-      const joined = { symbol };
-      for (const key of BAR_COLUMNS) if (pieces[0][key]) joined[key] = concat(pieces, key);
-      result.symbols.push(computeOne(orderSeries(joined, file, named), ctx.params));
+  for (const [symbol, pieces] of bySymbol) {
+    bySymbol.set(symbol, null);
+    // A symbol that one part holds whole has its worker's record, and the
+    // repeated dates its worker skipped.
+    if (pieces.length === 1 && pieces[0].record) {
+      addTally(result, pieces[0].skipped, pieces[0].lineOffset);
+      result.symbols.push(pieces[0].record);
+      continue;
     }
-  } catch (err) {
-    if (!(err instanceof InputError)) throw err;
-    result.symbols = [];
-    result.error = { file, line: err.line, reason: err.reason };
+    // A symbol found again in another part, away from the part's edges
+    // (a file grouped in runs, not wholly): its bars stayed with the
+    // worker, so the file is read again, whole, here.
+    if (pieces.some((g) => !g.dates)) return { ...result, ...readWholeOrError(file, ctx, time) };
+    // Lines counted from the file's start, for the repeated dates.
+    for (const g of pieces) {
+      if (g.lineOffset > 0) for (let i = 0; i < g.lines.length; i++) g.lines[i] += g.lineOffset;
+    }
+    const joined = { symbol };
+    for (const key of BAR_COLUMNS) if (pieces[0][key]) joined[key] = concat(pieces, key);
+    result.symbols.push(computeOne(orderSeries(joined, result), ctx.params));
   }
   time.compute += now() - t0;
   return result;

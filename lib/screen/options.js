@@ -189,7 +189,7 @@ const OPTIONS = {
   },
   'date-format': {
     type: 'string', arg: 'ORDER', commands: UNIVERSE, parse: choice(['ymd', 'mdy', 'dmy']),
-    help: 'order of dates written with the year last (09/14/2022 is mdy, 14.09.2022 dmy); without it dotted dates are day first and slashed ones are refused as ambiguous',
+    help: 'order of dates written with the year last, day and month in one or two digits (1/2/2025 and 09/14/2022 are mdy, 14.09.2022 dmy); without it dotted dates are day first and slashed or dashed ones are refused as ambiguous; a two-digit year is always refused',
   },
   raw: {
     type: 'boolean', commands: UNIVERSE,

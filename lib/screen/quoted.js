@@ -46,11 +46,11 @@ function countLines(b, from, to) {
   return n;
 }
 
-// Reads every record of `source` through csv-parse. `onHeader(fields)`
-// gets the first record and returns { plan, out } for the rest (or null
-// to stop reading); the rows go to `out`, a Collector. Returns the number
-// of lines read.
-function readQuoted(source, file, delimiter, onHeader) {
+// Reads every record of `source` through csv-parse. `onHeader(records)`
+// gets the first `headerLines` records and returns { plan, out } for the
+// rest (or null to stop reading); the rows go to `out`, a Collector.
+// Returns the number of lines read.
+function readQuoted(source, file, delimiter, headerLines, onHeader) {
   let b = Buffer.allocUnsafe(CHUNK_BYTES + MAX_LINE_BYTES + 1);
   let fill = 0;
   let pos = 0;
@@ -58,6 +58,7 @@ function readQuoted(source, file, delimiter, onHeader) {
   let plan = null;
   let out = null;
   let first = true;
+  const header = [];
   let inQuote = false;
   let scanned = 0;
   let recordEnd = 0;
@@ -82,8 +83,10 @@ function readQuoted(source, file, delimiter, onHeader) {
     for (const { record, info } of records) {
       const line = linesBefore + info.lines;
       if (first) {
+        header.push(record);
+        if (header.length < headerLines) continue;
         first = false;
-        const target = onHeader(record);
+        const target = onHeader(header);
         if (target === null) return false;
         ({ plan, out } = target);
         continue;

@@ -9,8 +9,12 @@
 
 const fs = require('fs');
 const path = require('path');
-const { InputError, readReason, noBarsReason } = require('./input-error');
-const { planFromHeader, detectDelimiter } = require('./layout');
+const { InputError, readReason } = require('./input-error');
+const { newTally, noBarsReason } = require('./skipped-rows');
+const {
+  planFromHeader, detectDelimiter, namesBarColumns, opensLevelsHeader, levelsHeader,
+} = require('./layout');
+const { notTextKind } = require('./file-kind');
 const { scanRange, tooLong, NEEDS_CSV_PARSE, MAX_LINE_BYTES } = require('./scan');
 const { readQuoted } = require('./quoted');
 const { Collector, orderSeries } = require('./series');
@@ -88,36 +92,73 @@ function planForHeader(text, file, planOptions) {
   return plan;
 }
 
-// The first line of the source: { text, end } with `end` the offset just
-// after its line end and `text` without a byte-order mark.
+// The header of the source: its first line, or the three lines of the
+// Python download tools' layout (layout.js), read into one buffer per
+// thread. Returns { text, symbol, end, lines }: `text` the header line the
+// plan is made from (without a byte-order mark), `symbol` the ticker the
+// header names (null when it names none), `end` the offset just after its
+// last line end and `lines` the number of its lines. For a source whose
+// first bytes are not text, returns { notText } (file-kind.js) and
+// `firstBytes`, the bytes read.
 let headerBuffer = null;
-function readHeaderLine(source, file) {
-  if (headerBuffer === null) headerBuffer = Buffer.allocUnsafe(MAX_LINE_BYTES + 2);
+function readHeader(source, file) {
+  if (headerBuffer === null) headerBuffer = Buffer.allocUnsafe(3 * (MAX_LINE_BYTES + 2));
   const b = headerBuffer;
   let got = 0;
-  let lineEnd = -1;
-  while (got < b.length) {
+  // Reads on at `got`, 4 KiB first and more each time; false at the end of
+  // the source or of the buffer.
+  const more = () => {
+    if (got >= b.length) return false;
     const n = source.read(b, got, Math.min(4096 << Math.min(4, got >> 12), b.length - got), got);
-    if (n === 0) break;
-    const from = got;
     got += n;
-    for (let i = from; i < got; i++) {
-      if (b[i] === LF || b[i] === CR) {
-        lineEnd = i;
-        break;
-      }
+    return n > 0;
+  };
+  more();
+  const notText = notTextKind(b, got);
+  if (notText !== null && !(notText.kind === 'binary' && isBarHeader(b, got))) {
+    return { notText, firstBytes: b.subarray(0, got) };
+  }
+  // The line that starts at b[from], line `number`: { text, end }.
+  const lineAt = (from, number) => {
+    let i = from;
+    for (;;) {
+      while (i < got && b[i] !== LF && b[i] !== CR) i++;
+      if (i - from > MAX_LINE_BYTES) throw tooLong(file, number);
+      // A CR last in the buffer may be the first half of a CRLF.
+      if (i < got && (b[i] === LF || i + 1 < got)) break;
+      if (!more()) break;
     }
-    if (lineEnd !== -1) break;
+    let end = i;
+    if (i < got) end += b[i] === CR && i + 1 < got && b[i + 1] === LF ? 2 : 1;
+    return { text: b.toString('utf8', from, i), end };
+  };
+  const bom = b[0] === BOM[0] && b[1] === BOM[1] && b[2] === BOM[2] && got >= 3 ? 3 : 0;
+  const first = lineAt(bom, 1);
+  if (opensLevelsHeader(first.text)) {
+    const second = lineAt(first.end, 2);
+    const third = lineAt(second.end, 3);
+    const levels = levelsHeader([first.text, second.text, third.text], file);
+    if (levels !== null) return { ...levels, end: third.end, lines: 3 };
   }
-  if (lineEnd === -1) {
-    if (got >= b.length) throw tooLong(file, 1);
-    lineEnd = got;
-  }
-  let end = lineEnd;
-  if (end < got) end += b[end] === CR && end + 1 < got && b[end + 1] === LF ? 2 : 1;
-  else if (b[end - 1] === CR) end = lineEnd;
-  const bom = b[0] === BOM[0] && b[1] === BOM[1] && b[2] === BOM[2] ? 3 : 0;
-  return { text: b.toString('utf8', bom, lineEnd), end };
+  return { text: first.text, symbol: null, end: first.end, lines: 1 };
+}
+
+// True when b[0, n) begins with a line free of NUL bytes that names bar
+// columns: NUL bytes after it are damage in a bar file, refused at their
+// line as the rows are read, not a file of another kind.
+function isBarHeader(b, n) {
+  let i = 0;
+  while (i < n && b[i] !== LF && b[i] !== CR && b[i] !== 0) i++;
+  return i < n && b[i] !== 0 && namesBarColumns(b.toString('utf8', 0, i));
+}
+
+// True when a .txt file whose first bytes (`firstBytes`) are not text
+// (`notText`) is still a bar file, to be refused for what it is rather
+// than passed over: UTF-16 text whose first line names bar columns.
+function isBarFileNotText(notText, firstBytes) {
+  if (notText.encoding === undefined) return false;
+  const text = new TextDecoder(notText.encoding).decode(firstBytes);
+  return namesBarColumns(text.split(/[\r\n]/, 1)[0]);
 }
 
 // True when the source holds nothing but white space (looked at up to
@@ -129,33 +170,43 @@ function isBlank(source) {
 }
 
 // Reads `source`. options:
-//   file        name for messages and, without a ticker column, the symbol
-//   symbol      the symbol instead of one from the file name
+//   file        name for messages and, without a ticker, the symbol
+//   symbol      the symbol instead of one from the file name (a ticker
+//               column or a ticker in the header still names symbols)
 //   raw         ignore Adj Close
 //   parser      'auto' (bytes; csv-parse for files with quotes) or 'csv-parse'
 //   dateFormat  'ymd' | 'mdy' | 'dmy' for dates written with the year last
 //   wantOpen    keep open prices
 //   onSeries    fn(series) called for each symbol's series instead of
 //               returning them (the arrays are valid only during the call)
-//   start, end  a byte range (a part of a large file): rows are numbered
-//               from 1 at `start` unless start is 0, lines holding the
-//               header; the groups are returned unordered, with their lines
+//   start, end  a byte range (a part of a large file): lines are numbered
+//               from 1 at `start`, header lines included; the groups are
+//               returned unordered, with their lines
 //   onGroups    for a part: fn(groups, { views }) returns the groups to
 //               return instead; with `views` the groups' arrays are the
 //               reader's own, reused after the call
-// Returns { symbols | groups, rows, missingDays, lines } or { ignored: true }
-// for a .txt file that names no bar column, or { needsWholeFile: true } for
-// a part of a file that quotes its fields.
+// Returns { symbols | groups, rows, lines } with the fields of a tally of
+// the rows skipped (skipped-rows.js; for a part, the repeated dates are
+// left to whoever orders its groups), or { ignored: true } for a .txt file
+// that is not bar data, or { needsWholeFile: true } for a part of a file
+// that quotes its fields.
 function readSource(source, options) {
   const file = options.file || '<input>';
   const start = options.start || 0;
   const end = options.end ?? Infinity;
   const isPart = start > 0 || end !== Infinity;
   const txt = path.extname(file).toLowerCase() === '.txt';
-  const header = readHeaderLine(source, file);
+  const header = readHeader(source, file);
+  if (header.notText) {
+    if (txt && !isBarFileNotText(header.notText, header.firstBytes)) return { ignored: true };
+    throw new InputError(file, 0, header.notText.reason);
+  }
   if (header.text.trim() === '' && isBlank(source)) throw new InputError(file, 0, 'empty file');
-  const symbol = options.symbol ?? symbolFromFileName(file);
+  const symbol = header.symbol ?? options.symbol ?? symbolFromFileName(file);
   const planOptions = { raw: options.raw, dateFormat: options.dateFormat, wantOpen: Boolean(options.wantOpen), txt };
+  // The first part counts the header's lines, whichever parts hold them;
+  // the others read on from its end.
+  const firstLine = start === 0 ? header.lines + 1 : 1;
   const newCollector = (plan, capacity) => new Collector({
     file, symbol, named: plan.ticker >= 0, wantOpen: plan.open >= 0, capacity,
   });
@@ -178,7 +229,7 @@ function readSource(source, options) {
       }
     };
     try {
-      lines = scanRange(source, from, end, plan, out, file, start === 0 ? 2 : 1, onChunk);
+      lines = scanRange(source, from, end, plan, out, file, firstLine, onChunk);
     } catch (err) {
       if (err !== NEEDS_CSV_PARSE) throw err;
       if (isPart) return { needsWholeFile: true };
@@ -188,7 +239,9 @@ function readSource(source, options) {
   if (quoted) {
     if (isPart) return { needsWholeFile: true };
     const delimiter = detectDelimiter(header.text.replace(/"/g, ''));
-    lines = readQuoted(source, file, delimiter, (cells) => {
+    lines = readQuoted(source, file, delimiter, header.lines, (records) => {
+      // Three header lines stand for the one made of them (layout.js).
+      const cells = header.lines > 1 ? header.text.split(String.fromCharCode(delimiter)) : records[0];
       plan = planFromHeader(cells, delimiter, file, planOptions);
       if (plan === null) return null;
       out = newCollector(plan, 64);
@@ -197,9 +250,11 @@ function readSource(source, options) {
     if (plan === null) return { ignored: true };
   }
 
-  const named = plan.ticker >= 0;
-  const result = { rows: out.n, missingDays: out.missingDays, lines };
+  // The rows skipped (skipped-rows.js), counted as they are read and, for
+  // a whole source, as its series are put in order.
+  const result = { rows: out.n, lines };
   if (isPart) {
+    Object.assign(result, out.skipped);
     if (options.onGroups) {
       // The callback keeps copies of what it needs: the arrays go on to the
       // next part.
@@ -212,31 +267,34 @@ function readSource(source, options) {
     return result;
   }
   if (out.n === 0) {
-    throw new InputError(file, 0, noBarsReason(out.missingDays));
+    throw new InputError(file, 0, noBarsReason(out.skipped));
   }
   if (options.onSeries) {
     // Each series is used and dropped at once: the arrays go on to the
     // next file.
     const t0 = options.timing ? process.hrtime.bigint() : 0n;
-    out.eachSeries(file, options.onSeries);
+    out.eachSeries(options.onSeries);
     out.recycle();
     if (options.timing) options.timing.series = (options.timing.series || 0) + Number(process.hrtime.bigint() - t0) / 1e6;
-    return result;
+    return Object.assign(result, out.skipped);
   }
-  result.symbols = out.groups().map((g) => orderSeries(g, file, named));
-  return result;
+  result.symbols = out.groups().map((g) => orderSeries(g, out.skipped));
+  return Object.assign(result, out.skipped);
 }
 
 // All of `source`, as readBarsFile and parseBars give it.
 function readWhole(source, options) {
   const r = readSource(source, { wantOpen: true, ...options, start: 0, end: Infinity });
-  if (r.ignored) return { ignored: true, symbols: [], rows: 0, missingDays: 0 };
+  if (r.ignored) return { ignored: true, symbols: [], rows: 0, ...newTally() };
   return r;
 }
 
 // Reads one file; every failure is an InputError. Returns { symbols:
-// [{ symbol, dates, high, low, close, volume, open? }], rows, missingDays }
-// (`open` when the file has the column and options.wantOpen is not false),
+// [{ symbol, dates, high, low, close, volume, open? }], rows, missingDays,
+// repeatedDates, incompleteBars, firstSkipped } (the rows skipped, see
+// skipped-rows.js; `rows` counts the rows read as bars, repeated dates
+// included; `open` when the file has the column and options.wantOpen is
+// not false),
 // or { ignored: true, symbols: [] } for a .txt file that is not bar data.
 // options: as readSource, plus `timing` ({ read, series } in milliseconds,
 // added to: reading bytes, and handing out series to onSeries), and `path`,

@@ -7,6 +7,7 @@ const {
   selectRows, selectUnrated, failedChecks, plural, fixed, humanValue, describeSource, NOT_RATED_PREVIEW,
 } = require('./report');
 const { terminalText } = require('./escape');
+const { SKIPPED_ROWS } = require('./skipped-rows');
 const { engine, nativeError } = require('../engine');
 
 // The widest of the texts' lengths (a loop: a spread of hundreds of
@@ -30,16 +31,19 @@ function trendCell(result, row) {
 }
 
 // What the reader counts besides symbols, when the result has it:
-// result.files = { ignored, missingDays: [{ file, count }] }.
-function missingDayFiles(result) {
-  const list = result.files && Array.isArray(result.files.missingDays) ? result.files.missingDays : [];
+// result.files = { ignored, and per kind of row skipped (skipped-rows.js)
+// [{ file, count, line }] }: the files with rows of `kind`.
+function skippedRowFiles(result, kind) {
+  const list = result.files && Array.isArray(result.files[kind]) ? result.files[kind] : [];
   return list.filter((m) => m.count > 0);
 }
 
 function readerNotes(result) {
   const notes = [];
-  const missing = missingDayFiles(result).reduce((sum, m) => sum + m.count, 0);
-  if (missing > 0) notes.push(`${plural(missing, 'missing day')} (rows without prices) skipped`);
+  for (const k of SKIPPED_ROWS) {
+    const count = skippedRowFiles(result, k.kind).reduce((sum, m) => sum + m.count, 0);
+    if (count > 0) notes.push(`${plural(count, k.one, k.many)} (${k.meaning}) skipped`);
+  }
   const ignored = (result.files && result.files.ignored) || 0;
   if (ignored > 0) notes.push(`${plural(ignored, '.txt file')} without bar columns ignored`);
   return notes;
@@ -60,11 +64,18 @@ function summaryLine(result, shown) {
   return `${line}.`;
 }
 
-// Per-file counts of missing days.
-function missingDayLines(result) {
-  const perFile = missingDayFiles(result);
-  if (perFile.length === 0) return [];
-  return ['', 'Missing days skipped:', ...perFile.map((m) => `  ${terminalText(m.file)}: ${m.count}`)];
+// Per file, the rows skipped of each kind, with the line of the first.
+function skippedRowLines(result) {
+  const byFile = new Map();
+  for (const k of SKIPPED_ROWS) {
+    for (const m of skippedRowFiles(result, k.kind)) {
+      const where = m.line > 0 ? ` (${m.count === 1 ? '' : 'first '}line ${m.line})` : '';
+      if (!byFile.has(m.file)) byFile.set(m.file, []);
+      byFile.get(m.file).push(`${plural(m.count, k.one, k.many)}${where}`);
+    }
+  }
+  if (byFile.size === 0) return [];
+  return ['', 'Rows skipped:', ...[...byFile].map(([file, counts]) => `  ${terminalText(file)}: ${counts.join(', ')}`)];
 }
 
 function render(result, view = {}) {
@@ -102,7 +113,7 @@ function render(result, view = {}) {
       out.push(`  ... and ${unrated.length - listed.length} more (--top 0 lists all; --format csv gives each with its reason)`);
     }
   }
-  for (const line of missingDayLines(result)) out.push(line);
+  for (const line of skippedRowLines(result)) out.push(line);
   out.push('');
   if (nativeError) out.push('The native module did not load here; the JavaScript engine gave these records (same results, slower).');
   out.push(summaryLine(result, rows.length));

@@ -12,6 +12,7 @@ const { runPool, startWorkers, poolSize } = require('./pool');
 const { mergeParts } = require('./merge-parts');
 const { unpackRecords, emptyResult, now } = require('./task');
 const { checkScreenOptions } = require('./screen-options');
+const { SKIPPED_ROWS } = require('./skipped-rows');
 const { rsRatings, trendChecks, fromHighPct, isStale, DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rank');
 
 function unratedReason(decoded, entry, params) {
@@ -113,9 +114,10 @@ function fileTasks(files, workers, partBytes) {
 //             left out because an earlier file already had them (the first
 //             file in input order keeps the symbol; the rest of the later
 //             file is read); not skipped files, so --strict passes
-//   files     { ignored, missingDays: [{ file, count }] }: .txt files that
-//             are not bar data, and files with missing days (rows whose
-//             prices are all empty or null), with how many
+//   files     { ignored, missingDays, repeatedDates, incompleteBars }: the
+//             number of .txt files that are not bar data, and per kind of
+//             row skipped (skipped-rows.js) the files with such rows, as
+//             [{ file, count, line }] (line: the first such row)
 //   notices   [string] things the run adjusted, e.g. a capped worker count
 //   each rated/unrated entry has lastDateKey, its last bar as YYYYMMDD
 async function screen(given) {
@@ -185,7 +187,8 @@ async function screen(given) {
   const seen = new Map();
   const entries = [];
   const clashes = [];
-  const files = { ignored: 0, missingDays: [] };
+  const files = { ignored: 0 };
+  for (const { kind } of SKIPPED_ROWS) files[kind] = [];
   for (let id = 0; id < tasks.length; id++) {
     let r = results[id];
     const task = tasks[id];
@@ -207,7 +210,9 @@ async function screen(given) {
       files.ignored++;
       continue;
     }
-    if (r.missingDays > 0) files.missingDays.push({ file: task.file, count: r.missingDays });
+    for (const { kind } of SKIPPED_ROWS) {
+      if (r[kind] > 0) files[kind].push({ file: task.file, count: r[kind], line: r.firstSkipped[kind] });
+    }
     const file = task.file;
     rows += r.rows;
     // A merged file brings its symbols; any other its entries (rowsOfResult).

@@ -8,7 +8,7 @@
 
 const { InputError } = require('./input-error');
 const { normaliseSymbol } = require('./symbols');
-const { formatDateKey } = require('../dates');
+const { newTally, skipRows } = require('./skipped-rows');
 
 const PRICE_COLUMNS = ['open', 'high', 'low', 'close', 'volume'];
 // A group's columns: line numbers, dates and prices.
@@ -91,7 +91,9 @@ class Collector {
     this.names = named ? [] : [symbol];
     this.ids = named ? new Map() : null;
     this.n = 0;
-    this.missingDays = 0;
+    // Rows skipped (skipped-rows.js): missing days and incomplete bars as
+    // they are read, repeated dates as eachSeries orders the series.
+    this.skipped = newTally();
     this.lastTicker = Buffer.alloc(64);
     this.lastTickerLength = -1;
     this.lastId = -1;
@@ -180,15 +182,14 @@ class Collector {
   // see orderSeries). The arrays are only valid during the call: short
   // series reuse arrays of their length, so a file of many one-bar tickers
   // allocates next to nothing per ticker.
-  eachSeries(file, fn) {
+  eachSeries(fn) {
     const n = this.n;
     const columns = BAR_COLUMNS.filter((k) => this[k] !== null);
-    const named = this.symbolIds !== null;
     if (this.names.length <= 1) {
       if (n === 0) return;
       const one = { symbol: this.names[0] };
       for (const k of columns) one[k] = this[k].subarray(0, n);
-      fn(orderSeries(one, file, named));
+      fn(orderSeries(one, this.skipped));
       return;
     }
     const count = this.names.length;
@@ -215,7 +216,7 @@ class Collector {
         }
       }
       g.symbol = this.names[s];
-      fn(orderSeries(g, file, named));
+      fn(orderSeries(g, this.skipped));
     }
   }
 
@@ -258,11 +259,22 @@ class Collector {
   }
 }
 
-// Puts one symbol's rows oldest first: as they are when already in
-// order, reversed when newest first, sorted otherwise. A date that occurs
-// twice is an InputError at its later line (`named`: the message names the
-// symbol). Returns { symbol, dates, high, low, close, volume, open? }.
-function orderSeries(g, file, named) {
+// True when rows a and b of group g hold the same prices and volume.
+function sameBar(g, a, b) {
+  for (const k of PRICE_COLUMNS) {
+    const column = g[k];
+    if (column && column[a] !== column[b] && !(Number.isNaN(column[a]) && Number.isNaN(column[b]))) return false;
+  }
+  return true;
+}
+
+// Puts one symbol's rows (with their `lines`) oldest first: as they are
+// when already in order, reversed when newest first, sorted otherwise. Of
+// the rows of one date the first in the file is kept; a later one with
+// the same values is the same bar, one with other values is skipped and
+// counted in `tally` as a repeated date. Returns { symbol, dates, high,
+// low, close, volume, open? }.
+function orderSeries(g, tally) {
   const { dates, lines } = g;
   const n = dates.length;
   let ascending = true;
@@ -284,15 +296,16 @@ function orderSeries(g, file, named) {
   const order = new Int32Array(n);
   for (let j = 0; j < n; j++) order[j] = j;
   order.sort((x, y) => dates[x] - dates[y] || lines[x] - lines[y]);
+  // The rows kept move to the front of `order`: the first of each date.
+  let kept = 1;
   for (let j = 1; j < n; j++) {
-    if (dates[order[j]] === dates[order[j - 1]]) {
-      const where = named ? ` for ${g.symbol}` : '';
-      throw new InputError(file, lines[order[j]],
-        `duplicate date ${formatDateKey(dates[order[j]])}${where} (also on line ${lines[order[j - 1]]})`);
-    }
+    const row = order[j];
+    const first = order[kept - 1];
+    if (dates[row] !== dates[first]) order[kept++] = row;
+    else if (!sameBar(g, first, row)) skipRows(tally, 'repeatedDates', lines[row]);
   }
   for (const k of columns) {
-    out[k] = new g[k].constructor(n);
+    out[k] = new g[k].constructor(kept);
     gather(out[k], g[k], order, 0);
   }
   return out;

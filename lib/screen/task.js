@@ -9,6 +9,7 @@ const { computeSymbol } = require('../engine');
 const { readBarsFile, readFilePart, formatDateKey, InputError } = require('./csv');
 const { sampleSeries } = require('./sample');
 const { orderSeries, BAR_COLUMNS } = require('./series');
+const { newTally, addTally } = require('./skipped-rows');
 
 const STATUS_BAD_PRICE = 2;
 
@@ -42,32 +43,22 @@ function computeOne(series, params) {
   return out;
 }
 
-// The record of a part's group, as if the group were the symbol's whole
-// series: the merge uses it when no other part holds the symbol, so that
-// records are computed by the workers, side by side. Null when the group's
-// dates clash (the merge then reports it, with the line counted from the
-// file's start).
-function groupRecord(group, file, params) {
-  try {
-    return computeOne(orderSeries(group, file, true), params);
-  } catch (err) {
-    if (!(err instanceof InputError)) throw err;
-    return null;
-  }
-}
-
-// What a part hands back of one of its groups: its record (groupRecord),
-// and its bars where the merge may need them. When the part's rows lay
-// grouped by symbol (`views`: the groups are the reader's own arrays, which
-// go on to the next part) only a group at an edge of the part can continue
-// in another part, so only those, and groups whose dates clash, keep
+// What a part hands back of one of its groups: its record, as if the group
+// were the symbol's whole series, with the repeated dates its ordering
+// skipped (`skipped`, lines counted from the part's start), and its bars
+// where the merge may need them. The merge uses the record when no other
+// part holds the symbol, so that records are computed by the workers, side
+// by side. When the part's rows lay grouped by symbol (`views`: the groups
+// are the reader's own arrays, which go on to the next part) only a group
+// at an edge of the part can continue in another part, so only those keep
 // copies of their bars; fresh memory for every bar of every part would
 // cost more than reading them. Otherwise every group keeps its bars.
-function partGroup(g, edge, views, file, params) {
-  const record = groupRecord(g, file, params);
-  if (!views) return Object.assign(g, { record });
-  const kept = { symbol: g.symbol, record };
-  if (edge || record === null) {
+function partGroup(g, edge, views, params) {
+  const skipped = newTally();
+  const record = computeOne(orderSeries(g, skipped), params);
+  if (!views) return Object.assign(g, { record, skipped });
+  const kept = { symbol: g.symbol, record, skipped };
+  if (edge) {
     for (const key of BAR_COLUMNS) if (g[key]) kept[key] = g[key].slice();
   }
   return kept;
@@ -150,10 +141,11 @@ function unpackRecords(pack) {
 }
 
 // ctx: { params: Int32Array, raw, parser, dateFormat, seed, calendar }
-// Returns { id, pack, rows, missingDays, ignored, part, error, time }:
-// `pack` the records (a RecordPack's finish()), `part` for a part task
-// ({ groups, lines, needsWholeFile }), `error` an { file, line, reason }
-// (for a part, the line counts from the part's first line).
+// Returns { id, pack, rows, ignored, part, error, time } with the fields of
+// a tally of the rows skipped (skipped-rows.js): `pack` the records (a
+// RecordPack's finish()), `part` for a part task ({ groups, lines,
+// needsWholeFile }), `error` an { file, line, reason } (for a part, lines
+// count from the part's first line).
 // The reading options of a task's ctx, with `time` collecting the reading
 // time.
 function readOptionsOf(ctx, time) {
@@ -164,7 +156,7 @@ function readOptionsOf(ctx, time) {
 // task whose worker died comes to, with its `error`.
 function emptyResult(id, error) {
   return {
-    id, pack: null, rows: 0, missingDays: 0, ignored: false, part: null, error,
+    id, pack: null, rows: 0, ...newTally(), ignored: false, part: null, error,
     time: { read: 0, parse: 0, compute: 0, series: 0 },
   };
 }
@@ -189,7 +181,7 @@ function runTask(task, ctx) {
         ...readOptions, path: task.path, symbol: task.symbol, onSeries: undefined,
         onGroups: (groups, { views }) => {
           const t1 = now();
-          const kept = groups.map((g, k) => partGroup(g, k === 0 || k === groups.length - 1, views, task.file, ctx.params));
+          const kept = groups.map((g, k) => partGroup(g, k === 0 || k === groups.length - 1, views, ctx.params));
           time.compute = now() - t1;
           return kept;
         },
@@ -197,7 +189,7 @@ function runTask(task, ctx) {
       time.parse = now() - t0 - time.read - time.compute;
       result.ignored = Boolean(r.ignored);
       result.rows = r.rows || 0;
-      result.missingDays = r.missingDays || 0;
+      addTally(result, r);
       result.part = { groups: r.groups || [], lines: r.lines || 0, needsWholeFile: Boolean(r.needsWholeFile) };
       return result;
     } else {
@@ -205,7 +197,7 @@ function runTask(task, ctx) {
       time.parse = now() - t0 - time.read - time.series;
       result.ignored = Boolean(parsed.ignored);
       result.rows = parsed.rows;
-      result.missingDays = parsed.missingDays || 0;
+      addTally(result, parsed);
     }
     // Computing includes putting each symbol's bars in order, which is
     // done as each is handed over.

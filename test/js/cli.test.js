@@ -355,6 +355,14 @@ test('--date-format takes ymd, mdy or dmy', () => {
   const bad = velmorant('screen', universe, '--date-format', 'ddmmyy');
   assert.equal(bad.code, 2);
   assert.match(bad.stderr, /--date-format must be ymd, mdy or dmy/);
+  // Dates as spreadsheets write them: refused naming the option, read with it.
+  const file = path.join(work, 'US.csv');
+  fs.writeFileSync(file, 'Date,Open,High,Low,Close,Volume\n1/2/2025,1,2,1,1.5,10\n1/3/2025,1,2,1,1.5,10\n');
+  const ambiguous = velmorant('screen', file);
+  assert.equal(ambiguous.code, 3);
+  assert.match(ambiguous.stderr, /US\.csv line 2: ambiguous date "1\/2\/2025": month or day first\? set --date-format mdy or dmy/);
+  assert.deepEqual(json('screen', file, '--date-format', 'mdy').notRated.map((u) => [u.firstDate, u.lastDate]), [['2025-01-02', '2025-01-03']]);
+  assert.deepEqual(json('screen', file, '--date-format', 'dmy').notRated.map((u) => [u.firstDate, u.lastDate]), [['2025-02-01', '2025-03-01']]);
 });
 
 test('--format html is written by the report module', () => {

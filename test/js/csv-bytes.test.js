@@ -17,7 +17,10 @@ const { useFastRows } = require('../../lib/screen/fast-rows.js');
 function outcome(text, parser) {
   try {
     const r = parseBars(text, { file: 'F.csv', parser });
-    return { symbols: r.symbols, rows: r.rows, missingDays: r.missingDays, ignored: Boolean(r.ignored) };
+    return {
+      symbols: r.symbols, rows: r.rows, ignored: Boolean(r.ignored),
+      skipped: [r.missingDays, r.repeatedDates, r.incompleteBars, r.firstSkipped],
+    };
   } catch (err) {
     if (err.name !== 'InputError') throw err;
     return { line: err.line, reason: err.reason };
@@ -97,10 +100,13 @@ test('the byte reader and csv-parse agree on random and damaged files', () => {
   for (let i = 0; i < 600; i++) {
     const r = agree(randomFile(next), `file ${i}`);
     seen.add(r.reason === undefined ? 'read' : r.reason.replace(/["(].*$/, ''));
+    if (r.skipped && r.skipped[1] > 0) seen.add('repeated dates');
+    if (r.skipped && r.skipped[2] > 0) seen.add('incomplete bars');
   }
-  // The generator reaches both good files and a spread of refusals.
-  assert.ok(seen.has('read'));
-  assert.ok(seen.size >= 6, [...seen].join(' | '));
+  // The generator reaches good files, rows skipped, and a spread of
+  // refusals.
+  for (const kind of ['read', 'repeated dates', 'incomplete bars']) assert.ok(seen.has(kind), kind);
+  assert.ok(seen.size >= 8, [...seen].join(' | '));
 });
 
 // Number fields of every shape the fast path meets: lengths around its

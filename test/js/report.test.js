@@ -122,9 +122,14 @@ test('table: input text escaped, the Not rated list bounded by --top with a way 
 
 test('table: counts the reader adds are shown when present', () => {
   const r = result([ratedRow('AAA', 50)]);
-  r.files = { ignored: 1, missingDays: [{ file: 'y\x1b.csv', count: 2 }, { file: 'z.csv', count: 1 }] };
+  r.files = {
+    ignored: 1,
+    missingDays: [{ file: 'y\x1b.csv', count: 2, line: 5 }, { file: 'z.csv', count: 1, line: 9 }],
+    repeatedDates: [{ file: 'z.csv', count: 3, line: 4 }],
+    incompleteBars: [{ file: 'z.csv', count: 1, line: 2 }],
+  };
   const text = render(r, 'table', {});
-  assert.match(text, /3 missing days \(rows without prices\) skipped, 1 \.txt file without bar columns ignored/);
-  assert.match(text, /^ {2}y\\e\.csv: 2\n {2}z\.csv: 1$/m);
+  assert.match(text, /3 missing days \(rows without prices\) skipped, 3 repeated dates \(later rows of a date, with other values\) skipped, 1 incomplete bar \(high, low or close empty or null\) skipped, 1 \.txt file without bar columns ignored/);
+  assert.match(text, /^Rows skipped:\n {2}y\\e\.csv: 2 missing days \(first line 5\)\n {2}z\.csv: 1 missing day \(line 9\), 3 repeated dates \(first line 4\), 1 incomplete bar \(line 2\)$/m);
   assert.deepEqual(JSON.parse(render(r, 'json', {})).files, r.files);
 });

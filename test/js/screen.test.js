@@ -132,7 +132,8 @@ test('broken files are reported with file, line and reason and skipped; --strict
   fs.mkdirSync(mixed);
   for (const f of fs.readdirSync(universe).slice(0, 5)) fs.copyFileSync(path.join(universe, f), path.join(mixed, f));
   fs.copyFileSync(path.join(fixtures, 'bad_number.csv'), path.join(mixed, 'BROKEN.csv'));
-  fs.copyFileSync(path.join(fixtures, 'duplicate.csv'), path.join(mixed, 'TWICE.csv'));
+  // A workbook saved under a .csv name.
+  fs.writeFileSync(path.join(mixed, 'BOOK.csv'), Buffer.from('PK\x03\x04\x14\x00\x06\x00', 'latin1'));
   fs.writeFileSync(path.join(mixed, 'EMPTY.csv'), '');
 
   const r = velmorant('screen', mixed);
@@ -141,9 +142,9 @@ test('broken files are reported with file, line and reason and skipped; --strict
   assert.match(r.stdout, /5 symbols screened, .*3 files skipped/);
   const warnings = r.stderr.trim().split('\n');
   assert.deepEqual(warnings, [
+    `velmorant: skipped ${path.join(mixed, 'BOOK.csv')}: a zip-based spreadsheet workbook (.xlsx or .ods), not a CSV file: save it as CSV`,
     `velmorant: skipped ${path.join(mixed, 'BROKEN.csv')} line 3: non-numeric Close "n/a"`,
     `velmorant: skipped ${path.join(mixed, 'EMPTY.csv')}: empty file`,
-    `velmorant: skipped ${path.join(mixed, 'TWICE.csv')} line 4: duplicate date 2024-01-02 (also on line 2)`,
     'velmorant: 3 of 8 input files skipped',
   ]);
 
@@ -252,6 +253,7 @@ const { screen } = require('../../lib/screen/screen.js');
 const { sampleNames, sampleCalendar, sampleSeries, sampleCsv } = require('../../lib/screen/sample.js');
 const { SCREEN_OPTIONS } = require('../../lib/screen/screen-options.js');
 const { formatDateKey } = require('../../lib/dates.js');
+const { lineCuts } = require('../../lib/screen/csv.js');
 
 function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-read-'));
@@ -261,6 +263,27 @@ function tempDir() {
 function recordsBySymbol(result) {
   const entries = [...result.rated, ...result.unrated].map((e) => [e.symbol, JSON.stringify(e.record)]);
   return JSON.stringify(entries.sort((a, b) => (a[0] < b[0] ? -1 : 1)));
+}
+
+// The index (header 0) of a row in the middle of a symbol's rows in
+// `file` (Symbol first, grouped by symbol) that a part other than the
+// first holds whole, with at least 50 rows of it on each side, when the
+// file is cut in parts of `partBytes`.
+function insidePart(file, partBytes) {
+  const text = fs.readFileSync(file);
+  const cuts = lineCuts(file, text.length, Math.ceil(text.length / partBytes));
+  const starts = [0];
+  for (let i = 0; i < text.length; i++) if (text[i] === 10) starts.push(i + 1);
+  const rows = text.toString().split('\n');
+  const partOf = (row) => cuts.findIndex((cut) => cut > starts[row]) - 1;
+  const symbolOf = (row) => rows[row].split(',')[0];
+  for (let first = 1; first < rows.length - 1;) {
+    let last = first;
+    while (symbolOf(last + 1) === symbolOf(first)) last++;
+    if (partOf(first - 50) > 0 && partOf(first - 50) === partOf(last + 50)) return Math.floor((first + last) / 2);
+    first = last + 1;
+  }
+  throw new Error('no symbol lies whole inside a later part');
 }
 
 test('a long-format file read in parts by several workers gives the records of one file per symbol', async () => {
@@ -316,16 +339,67 @@ test('a long-format file read in parts by several workers gives the records of o
     fs.writeFileSync(path.join(dir, 'broken.csv'), `${broken.join('\n')}\n`);
     const r = await screen({ paths: [path.join(dir, 'broken.csv')], partBytes: 20000 });
     assert.deepEqual(r.skipped, [{ file: path.join(dir, 'broken.csv'), line: 5001, reason: 'non-numeric Volume "oops"' }]);
-    // A date given twice inside one part: the workers' records are not
-    // used, and the clash is reported at its lines in the whole file.
-    const twice = grouped.slice();
-    twice.splice(6001, 0, twice[6000]);
-    fs.writeFileSync(path.join(dir, 'twice.csv'), `${twice.join('\n')}\n`);
-    const t = await screen({ paths: [path.join(dir, 'twice.csv')], partBytes: 20000, workers: 2 });
-    const [symbol, date] = twice[6000].split(',');
-    assert.deepEqual(t.skipped, [{
-      file: path.join(dir, 'twice.csv'), line: 6002, reason: `duplicate date ${date} for ${symbol} (also on line 6001)`,
-    }]);
+    // Imperfect rows read in parts give what the whole file gives: the
+    // same bars, and the same rows skipped, counted at the same lines.
+    // Grouped, they lie in a symbol that a later part holds whole, whose
+    // record comes from that part's worker; by date, every symbol's record
+    // comes from the merge; in two runs, from the file read again whole.
+    const partBytes = 50000;
+    for (const [name, layout] of [['grouped', grouped], ['bydate', byDay], ['halves', halves]]) {
+      const at = name === 'grouped' ? insidePart(path.join(dir, 'grouped.csv'), partBytes) : 3000;
+      const rows = layout.slice();
+      rows.splice(at + 1, 0, rows[at]); // the same row again: one bar
+      const other = rows[at + 3].split(',');
+      other[5] = String(Number(other[5]) + 1);
+      rows.splice(at + 4, 0, other.join(',')); // its date again, another close
+      rows[at + 10] = rows[at + 10].replace(/^((?:[^,]*,){3})[^,]*/, '$1'); // no high
+      rows[at + 20] = `${rows[at + 20].split(',').slice(0, 2).join(',')},,,,,`; // no prices
+      const file = path.join(dir, `${name}-imperfect.csv`);
+      fs.writeFileSync(file, `${rows.join('\n')}\n`);
+      const whole = await screen({ paths: [file] });
+      assert.equal(whole.stats.parts, 0);
+      assert.deepEqual(whole.skipped, []);
+      assert.deepEqual(whole.files, {
+        ignored: 0,
+        missingDays: [{ file, count: 1, line: at + 21 }],
+        repeatedDates: [{ file, count: 1, line: at + 5 }],
+        incompleteBars: [{ file, count: 1, line: at + 11 }],
+      }, name);
+      const parts = await screen({ paths: [file], partBytes, workers: 2 });
+      assert.ok(parts.stats.parts > 5);
+      assert.deepEqual(parts.skipped, []);
+      assert.deepEqual(parts.files, whole.files, `${name} in parts`);
+      assert.equal(recordsBySymbol(parts), recordsBySymbol(whole), `${name} in parts`);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the three header lines of Python download tools, cut apart by parts, number lines as the whole file does', async () => {
+  const dir = tempDir();
+  try {
+    const s = sampleSeries(4, 0, sampleCalendar({ bars: 40 }));
+    const lines = ['Price,Close,High,Low,Open,Volume', 'Ticker,AAPL,AAPL,AAPL,AAPL,AAPL', 'Date,,,,,'];
+    for (let i = 0; i < s.dates.length; i++) {
+      lines.push(`${formatDateKey(s.dates[i])},${s.close[i]},${i === 20 ? '' : s.high[i]},${s.low[i]},${s.open[i]},${s.volume[i]}`);
+    }
+    const file = path.join(dir, 'download.csv');
+    fs.writeFileSync(file, `${lines.join('\n')}\n`);
+    const whole = await screen({ paths: [file] });
+    assert.deepEqual(whole.unrated.map((e) => [e.symbol, e.bars]), [['AAPL', 39]]);
+    assert.deepEqual(whole.files.incompleteBars, [{ file, count: 1, line: 24 }]);
+    // Parts shorter than a line: every line is a part of its own.
+    const parts = await screen({ paths: [file], partBytes: 8, workers: 2 });
+    assert.equal(parts.stats.parts, lines.length);
+    assert.deepEqual(parts.skipped, []);
+    assert.deepEqual(parts.files, whole.files);
+    assert.equal(recordsBySymbol(parts), recordsBySymbol(whole));
+    // An error after the header is reported at its line either way.
+    fs.writeFileSync(file, `${lines.slice(0, 30).join('\n')}\n2024-13-01,1,1,1,1,1\n`);
+    const bad = { file, line: 31, reason: 'unreadable date "2024-13-01": no such day' };
+    assert.deepEqual((await screen({ paths: [file] })).skipped, [bad]);
+    assert.deepEqual((await screen({ paths: [file], partBytes: 8, workers: 2 })).skipped, [bad]);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
@@ -351,12 +425,17 @@ test('a clashing ticker is left out alone, naming both files; the first file in 
   }
 });
 
-test('the result counts ignored .txt files and missing days, and takes the date order', async () => {
-  const files = ['README.txt', 'yahoo_null_rows.csv', 'slashed_mdy.csv', 'plain.csv'].map((f) => path.join(fixtures, f));
+test('the result counts ignored .txt files and the rows skipped, and takes the date order', async () => {
+  const files = ['README.txt', 'yahoo_null_rows.csv', 'slashed_mdy.csv', 'plain.csv', 'yahoo_partial_null.csv']
+    .map((f) => path.join(fixtures, f));
   const r = await screen({ paths: files, dateFormat: 'mdy' });
   assert.deepEqual(r.skipped, []);
-  assert.equal(r.files.ignored, 1);
-  assert.deepEqual(r.files.missingDays, [{ file: files[1], count: 1 }]);
+  assert.deepEqual(r.files, {
+    ignored: 1,
+    missingDays: [{ file: files[1], count: 1, line: 3 }],
+    repeatedDates: [],
+    incompleteBars: [{ file: files[4], count: 1, line: 3 }],
+  });
   const slashed = r.unrated.find((e) => e.symbol === 'SLASHED_MDY');
   assert.equal(slashed.lastDateKey, 20240103);
   const refused = await screen({ paths: [files[2]] });
