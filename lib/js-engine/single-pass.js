@@ -24,10 +24,12 @@
 // the RSI's up and down moves come from |d| by arithmetic, and the ADX's
 // selections go through two-slot tables indexed by a comparison.
 
-const { PARAM, SLOT, DOLLAR_VOLUME_SCALE, HIGH_FLOOR, STATUS_OK, MOMENTUM_HORIZON } = require('../layout');
+const { PARAM, SLOT, HIGH_FLOOR, STATUS_OK, MOMENTUM_HORIZON } = require('../layout');
 const { rsiValue, rsiSeries } = require('./rsi');
+const { fmax } = require('./adx-state');
 const { momentumAt } = require('./momentum');
 const { periodClosesFor } = require('./period-closes');
+const { windowBars, meanTradedValue } = require('./window-stats');
 
 // Beyond this magnitude 2 * d could overflow; such differences take the
 // plain (branching) form of the RSI moves.
@@ -38,11 +40,6 @@ const plusPick = new Float64Array(2);
 const minusPick = new Float64Array(2);
 // Larger-of table: slot 0 the fallback, slot 1 the candidate.
 const largerPick = new Float64Array(2);
-
-// Larger of two doubles; a single NaN operand is dropped.
-function fmax(a, b) {
-  return a >= b || b !== b ? a : b;
-}
 
 // Fills every indicator slot of `out` (status OK, n >= MIN_HISTORY_BARS).
 function fillRecord(out, dates, high, low, close, volume, params, n, priorApplies) {
@@ -68,10 +65,9 @@ function fillRecord(out, dates, high, low, close, volume, params, n, priorApplie
   const keep = rsiP - 1;
   // First bar of each window; a window of zero or fewer bars starts past the
   // last bar, and none reaches before bar 0.
-  const w = volumeWindow < n ? volumeWindow : n;
+  const w = windowBars(volumeWindow, n);
   const volumeStart = n - w;
-  const m = highWindow < n ? highWindow : n;
-  const highStart = n - m;
+  const highStart = n - windowBars(highWindow, n);
 
   const periods = periodClosesFor(n);
   const pp = plusPick;
@@ -230,7 +226,7 @@ function fillRecord(out, dates, high, low, close, volume, params, n, priorApplie
   out[SLOT.emaC] = eC;
   out[SLOT.momentum] = momentumAt(close, n - 1);
   if (priorApplies) out[SLOT.momentumPrior] = momentumAt(close, n - 1 - MOMENTUM_HORIZON);
-  out[SLOT.avgDollarVolume] = sum / w / DOLLAR_VOLUME_SCALE;
+  out[SLOT.avgDollarVolume] = meanTradedValue(sum, w);
   out[SLOT.highMax] = best;
   out[SLOT.highMaxIndex] = bestIndex;
   if (rsiUsable && p < n) out[SLOT.rsiDaily] = rsiValue(avgGain, avgLoss);
