@@ -88,30 +88,40 @@ function toNumber(value) {
 }
 
 const DATE_FORMS = "YYYYMMDD number, 'YYYY-MM-DD' or ISO date-time string, epoch milliseconds or Date";
-const PRICE_FIELDS = ['high', 'low', 'close', 'volume'];
 
-function barObject(bars, i) {
-  const bar = bars[i];
+// One bar object as the numbers computeSymbol reads for it: the date key and
+// the four prices (numbers may be given as numeric strings). Errors are
+// TypeErrors that name `caller`, the bar's index and the field. Every bar
+// that enters a record, whole history or one at a time, passes through here.
+function readBar(bar, index, caller) {
   if (bar === null || typeof bar !== 'object') {
-    throw new TypeError(`computeBars: bar ${i} must be an object, got ${describe(bar)}`);
+    throw new TypeError(`${caller}: bar ${index} must be an object, got ${describe(bar)}`);
   }
-  return bar;
+  const date = dayKeyOf(bar.date);
+  if (Number.isNaN(date)) {
+    throw new TypeError(`${caller}: bar ${index} field "date" is not a date (${DATE_FORMS}): ${describe(bar.date)}`);
+  }
+  return {
+    date,
+    high: barNumber(bar, 'high', index, caller),
+    low: barNumber(bar, 'low', index, caller),
+    close: barNumber(bar, 'close', index, caller),
+    volume: barNumber(bar, 'volume', index, caller),
+  };
 }
 
-// The date keys of the bars, in the order given; throws unless they run
-// strictly one way, oldest first or newest first. Returns the keys and
-// whether the bars are newest first.
-function barDates(bars) {
-  const n = bars.length;
-  const keys = new Int32Array(n);
-  for (let i = 0; i < n; i++) {
-    const date = barObject(bars, i).date;
-    const key = dayKeyOf(date);
-    if (Number.isNaN(key)) {
-      throw new TypeError(`computeBars: bar ${i} field "date" is not a date (${DATE_FORMS}): ${describe(date)}`);
-    }
-    keys[i] = key;
+function barNumber(bar, field, index, caller) {
+  const v = toNumber(bar[field]);
+  if (Number.isNaN(v)) {
+    throw new TypeError(`${caller}: bar ${index} field "${field}" is not a number: ${describe(bar[field])}`);
   }
+  return v;
+}
+
+// Throws unless the date keys run strictly one way, oldest first or newest
+// first; returns whether they are newest first.
+function dateOrder(keys) {
+  const n = keys.length;
   const newestFirst = n > 1 && keys[1] < keys[0];
   for (let i = 1; i < n; i++) {
     const a = keys[i - 1];
@@ -124,48 +134,47 @@ function barDates(bars) {
         + `bars must be in date order, ${newestFirst ? 'newest first like bars 0 and 1' : 'oldest first'} (either order is accepted)`);
     }
   }
-  return { keys, newestFirst };
+  return newestFirst;
 }
 
 // Packs an array of {date, high, low, close, volume} bars, oldest first or
 // newest first, into the five typed arrays computeSymbol reads, oldest
-// first. Numbers may be given as numeric strings.
+// first.
 function barsToArrays(bars) {
   if (!Array.isArray(bars)) {
     throw new TypeError(`computeBars: bars must be an array of {date, high, low, close, volume}, got ${describe(bars)}`);
   }
   const n = bars.length;
-  const { keys, newestFirst } = barDates(bars);
-  const dates = newestFirst ? keys.reverse() : keys;
-  const columns = {
-    high: new Float64Array(n), low: new Float64Array(n), close: new Float64Array(n), volume: new Float64Array(n),
+  const a = {
+    dates: new Int32Array(n), high: new Float64Array(n), low: new Float64Array(n), close: new Float64Array(n), volume: new Float64Array(n),
   };
   for (let i = 0; i < n; i++) {
-    const bar = bars[i];
-    const at = newestFirst ? n - 1 - i : i;
-    for (const field of PRICE_FIELDS) {
-      const v = toNumber(bar[field]);
-      if (Number.isNaN(v)) {
-        throw new TypeError(`computeBars: bar ${i} field "${field}" is not a number: ${describe(bar[field])}`);
-      }
-      columns[field][at] = v;
-    }
+    const bar = readBar(bars[i], i, 'computeBars');
+    a.dates[i] = bar.date;
+    a.high[i] = bar.high;
+    a.low[i] = bar.low;
+    a.close[i] = bar.close;
+    a.volume[i] = bar.volume;
   }
-  return { dates, ...columns };
+  if (dateOrder(a.dates)) {
+    for (const column of Object.values(a)) column.reverse();
+  }
+  return a;
 }
 
-// The parameter vector for computeBars: the defaults, named overrides merged
-// over them, or an Int32Array used as it is.
-function paramsVector(params) {
+// The parameter vector for computeBars (or another `caller`, named in its
+// errors): the defaults, named overrides merged over them, or an Int32Array
+// used as it is.
+function paramsVector(params, caller = 'computeBars') {
   if (params === undefined || params === null) return defaultParams();
   if (params instanceof Int32Array) {
     if (params.length < PARAM_NAMES.length) {
-      throw new TypeError(`computeBars: params must be an object of named parameters or an Int32Array of ${PARAM_NAMES.length} values, got an Int32Array of ${params.length}`);
+      throw new TypeError(`${caller}: params must be an object of named parameters or an Int32Array of ${PARAM_NAMES.length} values, got an Int32Array of ${params.length}`);
     }
     return params;
   }
   if (typeof params !== 'object' || Array.isArray(params) || ArrayBuffer.isView(params)) {
-    throw new TypeError(`computeBars: params must be an object of named parameters or an Int32Array of ${PARAM_NAMES.length} values (see defaultParams), got ${describe(params)}`);
+    throw new TypeError(`${caller}: params must be an object of named parameters or an Int32Array of ${PARAM_NAMES.length} values (see defaultParams), got ${describe(params)}`);
   }
   return defaultParams(params);
 }
@@ -218,7 +227,9 @@ module.exports = {
   decodeRecord,
   statusName,
   toDateKey,
+  readBar,
   barsToArrays,
+  paramsVector,
   makeComputeBars,
   makeEmaLast,
 };
