@@ -33,14 +33,18 @@ const MDM = 6;
 const ADX = 7;
 const STARTED = 8;
 
+const INITIAL = Object.freeze([0, NaN, NaN, NaN, NaN, 0, 0, NaN, 0]);
+
 // The variable part is the Float64Array `s` (FIELDS), so a copy of the state
-// is one `set` and it saves as plain numbers; the weights come from the
-// period, which becomes a double before the division.
+// is one `set` and it saves as plain numbers; `s` may be a view into a larger
+// state. The weights come from the period, which becomes a double before the
+// division.
 class AdxState {
-  constructor(period) {
+  constructor(period, s = new Float64Array(INITIAL.length)) {
     this.alpha = 1.0 / period;
     this.beta = 1.0 - this.alpha;
-    this.s = Float64Array.of(0, NaN, NaN, NaN, NaN, 0, 0, NaN, 0);
+    this.s = s;
+    s.set(INITIAL);
   }
 
   step(high, low, close) {

@@ -7,15 +7,19 @@
 const COUNT = 0;
 const VALUE = 1;
 
+const INITIAL = Object.freeze([0, NaN]);
+
 // One EMA as a state that takes values one at a time. Its variable part is
 // the Float64Array `s` (FIELDS: the values seen and the EMA so far), so a
-// copy of the state is one `set` and it saves as plain numbers; the weights
-// come from the period, which becomes a double before 1 is added.
+// copy of the state is one `set` and it saves as plain numbers; `s` may be a
+// view into a larger state. The weights come from the period, which becomes
+// a double before 1 is added.
 class EmaState {
-  constructor(period) {
+  constructor(period, s = new Float64Array(INITIAL.length)) {
     this.alpha = 2.0 / (period + 1.0);
     this.beta = 1.0 - this.alpha;
-    this.s = Float64Array.of(0, NaN);
+    this.s = s;
+    s.set(INITIAL);
   }
 
   // Folds in the next value; the first one seeds the average.

@@ -19,13 +19,16 @@ const OWN_FIELDS = Object.freeze([
   { name: 'open', kind: 'number' },
 ]);
 
+// The variable part is the Float64Array `s` (FIELDS), so a copy of the state
+// is one `set` and it saves as plain numbers; `s` may be a view into a larger
+// state.
 class PeriodRsiState {
   // `keyOf(date)` is weekKey or monthKey of period-closes.js.
-  constructor(period, keyOf) {
+  constructor(period, keyOf, s = new Float64Array(PeriodRsiState.FIELDS.length)) {
     this.keyOf = keyOf;
-    this.s = new Float64Array(PeriodRsiState.FIELDS.length);
-    this.s.set([0, 0, NaN]);
-    this.closed = new RsiState(period, this.s.subarray(OWN_FIELDS.length));
+    this.s = s;
+    s.set([0, 0, NaN]);
+    this.closed = new RsiState(period, s.subarray(OWN_FIELDS.length));
     this.scratch = new RsiState(period);
   }
 
