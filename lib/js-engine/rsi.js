@@ -11,6 +11,47 @@ function rsiValue(avgGain, avgLoss) {
   return 50;
 }
 
+// The moves of a difference after the seeding ones: up = d if d > 0 else 0,
+// down = -d if d < 0 else 0 (a NaN difference moves neither side), and one
+// average smoothed with its move.
+function upMove(d) {
+  return d > 0 ? d : 0;
+}
+
+function downMove(d) {
+  return d < 0 ? -d : 0;
+}
+
+function wilderStep(avg, move, keep, p) {
+  return (avg * keep + move) / p;
+}
+
+// RSI at the last of `count` values; NaN when period < 1 or count <= period
+// (no element is read then). When `steps` is given, steps[i] receives the
+// RSI of values[0..i] from i = period on (earlier entries are left alone).
+function rsiSeries(values, count, period, steps) {
+  const p = period;
+  if (p >= count || p < 1) return NaN;
+  let gain = 0;
+  let loss = 0;
+  for (let i = 1; i <= p; i++) {
+    const d = values[i] - values[i - 1];
+    if (d >= 0) gain = gain + d;
+    else loss = loss - d;
+  }
+  let avgGain = gain / p;
+  let avgLoss = loss / p;
+  if (steps !== undefined) steps[p] = rsiValue(avgGain, avgLoss);
+  const keep = p - 1;
+  for (let j = p + 1; j < count; j++) {
+    const d = values[j] - values[j - 1];
+    avgGain = wilderStep(avgGain, upMove(d), keep, p);
+    avgLoss = wilderStep(avgLoss, downMove(d), keep, p);
+    if (steps !== undefined) steps[j] = rsiValue(avgGain, avgLoss);
+  }
+  return rsiValue(avgGain, avgLoss);
+}
+
 // Slots of the state's variable part.
 const COUNT = 0;
 const PREV = 1;
@@ -21,12 +62,13 @@ const AVG_LOSS = 5;
 
 const INITIAL = Object.freeze([0, NaN, 0, 0, 0, 0]);
 
-// One RSI as a state that takes values one at a time. Its variable part is
-// the Float64Array `s` (FIELDS), so a copy of the state is one `set` and it
-// saves as plain numbers; `s` may be a view into a larger state. The value
-// taken at count c ends the difference numbered c: numbers 1 to p seed the
-// sums, the p-th turns them into averages, later ones smooth them. With a
-// period below 1 the averages are never seeded and `finish` stays NaN.
+// One RSI as a state that takes values one at a time (rsiSeries is the same
+// computation over a whole array). Its variable part is the Float64Array `s`
+// (FIELDS), so a copy of the state is one `set` and it saves as plain
+// numbers; `s` may be a view into a larger state. The value taken at count c
+// ends the difference numbered c: numbers 1 to p seed the sums, the p-th
+// turns them into averages, later ones smooth them. With a period below 1
+// the averages are never seeded and `finish` stays NaN.
 class RsiState {
   constructor(period, s = new Float64Array(INITIAL.length)) {
     this.period = period;
@@ -49,10 +91,8 @@ class RsiState {
           s[AVG_LOSS] = s[LOSS] / p;
         }
       } else {
-        const up = d > 0 ? d : 0;
-        const down = d < 0 ? -d : 0;
-        s[AVG_GAIN] = (s[AVG_GAIN] * this.keep + up) / p;
-        s[AVG_LOSS] = (s[AVG_LOSS] * this.keep + down) / p;
+        s[AVG_GAIN] = wilderStep(s[AVG_GAIN], upMove(d), this.keep, p);
+        s[AVG_LOSS] = wilderStep(s[AVG_LOSS], downMove(d), this.keep, p);
       }
     }
     s[PREV] = x;
@@ -77,17 +117,4 @@ RsiState.FIELDS = Object.freeze([
   { name: 'avgLoss', kind: 'number' },
 ]);
 
-// RSI at the last of `count` values; NaN when period < 1 or count <= period
-// (no element is read then). When `steps` is given, steps[i] receives the
-// RSI of values[0..i] from i = period on (earlier entries are left alone).
-function rsiSeries(values, count, period, steps) {
-  if (period >= count || period < 1) return NaN;
-  const rsi = new RsiState(period);
-  for (let i = 0; i < count; i++) {
-    rsi.step(values[i]);
-    if (steps !== undefined && i >= period) steps[i] = rsi.finish();
-  }
-  return rsi.finish();
-}
-
-module.exports = { rsiValue, RsiState, rsiSeries };
+module.exports = { rsiValue, wilderStep, rsiSeries, RsiState };

@@ -25,7 +25,8 @@
 // selections go through two-slot tables indexed by a comparison.
 
 const { PARAM, SLOT, HIGH_FLOOR, STATUS_OK, MOMENTUM_HORIZON } = require('../layout');
-const { rsiValue, rsiSeries } = require('./rsi');
+const { emaAlpha, emaStep } = require('./ema');
+const { rsiValue, wilderStep, rsiSeries } = require('./rsi');
 const { fmax } = require('./adx-state');
 const { momentumAt } = require('./momentum');
 const { periodClosesFor } = require('./period-closes');
@@ -48,12 +49,12 @@ function fillRecord(out, dates, high, low, close, volume, params, n, priorApplie
   const rsiP = params[PARAM.rsiPeriod];
   const adxPeriod = params[PARAM.adxPeriod];
 
-  // EMA weights; the period becomes a double before one is added.
-  const aA = 2.0 / (params[PARAM.emaPeriodA] + 1.0);
+  // EMA weights.
+  const aA = emaAlpha(params[PARAM.emaPeriodA]);
   const bA = 1.0 - aA;
-  const aB = 2.0 / (params[PARAM.emaPeriodB] + 1.0);
+  const aB = emaAlpha(params[PARAM.emaPeriodB]);
   const bB = 1.0 - aB;
-  const aC = 2.0 / (params[PARAM.emaPeriodC] + 1.0);
+  const aC = emaAlpha(params[PARAM.emaPeriodC]);
   const bC = 1.0 - aC;
   // ADX weights.
   const xa = 1.0 / adxPeriod;
@@ -120,9 +121,9 @@ function fillRecord(out, dates, high, low, close, volume, params, n, priorApplie
     l = low[i];
 
     // EMAs.
-    eA = aA * c + bA * eA;
-    eB = aB * c + bB * eB;
-    eC = aC * c + bC * eC;
+    eA = emaStep(eA, c, aA, bA);
+    eB = emaStep(eB, c, aB, bB);
+    eC = emaStep(eC, c, aC, bC);
 
     // Daily RSI.
     const d = c - prevC;
@@ -147,8 +148,8 @@ function fillRecord(out, dates, high, low, close, volume, params, n, priorApplie
         up = d > 0 ? d : 0;
         down = d < 0 ? -d : 0;
       }
-      avgGain = (avgGain * keep + up) / p;
-      avgLoss = (avgLoss * keep + down) / p;
+      avgGain = wilderStep(avgGain, up, keep, p);
+      avgLoss = wilderStep(avgLoss, down, keep, p);
     }
 
     // ADX. plusDM = up if up > down and up > 0, else 0; minusDM likewise.
