@@ -57,9 +57,11 @@ const DATE_FORMS = [
   (ms) => ms + 15 * 3600000,
 ];
 
+const INFINITE = [Infinity, -Infinity, 1e308];
+
 // A source of bars: a random walk over one date pattern, with bars that
-// replace the last one as it forms. `special` sprinkles non-positive closes
-// and zero volumes.
+// replace the last one as it forms. `special` sprinkles non-positive closes,
+// zero volumes and now and then an infinite price or volume.
 function barSource(pattern, seed, { special = true, start } = {}) {
   const r = seededRandom(seed);
   let ms = start ?? dateToMs(r.int(1990, 2030) * 10000 + r.pick([1, 6, 11, 12]) * 100 + r.int(1, 28));
@@ -69,13 +71,15 @@ function barSource(pattern, seed, { special = true, start } = {}) {
     price *= 1 + (r() - 0.5) * 0.05;
     let close = Math.round(price * 100) / 100;
     if (spikes && r() < 0.004) close = r.pick([0, -0, -close]);
-    return {
+    const b = {
       date: r.pick(DATE_FORMS)(dateMs),
       high: Math.round(Math.abs(close) * (1 + 0.02 * r()) * 100) / 100,
       low: Math.round(Math.abs(close) * (1 - 0.02 * r()) * 100) / 100,
       close: r() < 0.05 ? String(close) : close,
       volume: special && r() < 0.03 ? 0 : Math.round(1e5 + 3e6 * r()),
     };
+    if (special && r() < 0.004) b[r.pick(['high', 'low', 'close', 'volume'])] = r.pick(INFINITE);
+    return b;
   };
   return {
     random: r,
@@ -119,10 +123,9 @@ class Columns {
     this.volume[i] = b.volume;
   }
 
+  // The price arrays may be longer than the dates; computeSymbol reads n.
   record(computeSymbol, p) {
-    const n = this.n;
-    return computeSymbol(this.dates.subarray(0, n), this.high.subarray(0, n), this.low.subarray(0, n),
-      this.close.subarray(0, n), this.volume.subarray(0, n), p);
+    return computeSymbol(this.dates.subarray(0, this.n), this.high, this.low, this.close, this.volume, p);
   }
 }
 
@@ -149,6 +152,17 @@ function agree(series, columns, p, context) {
   assert.equal(series.length, columns.n, context);
 }
 
+// Whether computeBars takes the bar's values; a series must refuse a bar it
+// does not take.
+function accepted(bar) {
+  try {
+    readBar(bar, 0, 'test');
+    return true;
+  } catch {
+    return false;
+  }
+}
+
 // Drives one series through `length` bars (pushes, replacements, saves and
 // restores), comparing after every step; returns counts of what happened.
 function run(source, length, p, context) {
@@ -164,6 +178,10 @@ function run(source, length, p, context) {
   };
   while (columns.n < length) {
     const bar = source.next();
+    if (!accepted(bar)) {
+      assert.throws(() => series.push(bar), TypeError);
+      continue;
+    }
     assert.equal(series.push(bar), columns.n + 1);
     columns.set(columns.n, bar);
     columns.n++;
@@ -172,6 +190,10 @@ function run(source, length, p, context) {
     seen.statuses.add(series.rawRecord()[SLOT.status]);
     while (r() < 0.25) {
       const replacement = source.replacement();
+      if (!accepted(replacement)) {
+        assert.throws(() => series.replaceLast(replacement), TypeError);
+        continue;
+      }
       series.replaceLast(replacement);
       columns.set(columns.n - 1, replacement);
       bars[bars.length - 1] = replacement;
@@ -211,19 +233,36 @@ test('every date pattern, short and long histories, with replacements and saves 
 });
 
 test('year ends and a non-positive close that enters and leaves the look-back window', () => {
-  // Weekdays across several year ends; a zero close at bar 100 makes the
-  // record BAD_PRICE while it is in the last 150 bars and the prior score NaN
-  // while it is in the last 150 + 63.
+  // Weekdays across two year ends; a zero close at bar 300 makes the record
+  // BAD_PRICE while it is among the last 150 bars, and keeps the prior score
+  // NaN while it is among the last 150 + 63.
   const source = barSource('weekdays with a holiday now and then', 7, { special: false, start: dateToMs(20181203) });
   const next = source.next;
   let i = 0;
   source.next = () => {
     const bar = next();
-    if (i++ === 100) bar.close = 0;
+    if (i++ === 300) bar.close = 0;
     return bar;
   };
-  const p = params({ lookbackBars: 150, rsiPeriod: 3 });
-  run(source, 700, p, 'zero close at bar 100');
+  const seen = run(source, 700, params({ lookbackBars: 150, rsiPeriod: 3 }), 'zero close at bar 300');
+  assert.deepEqual([...seen.statuses].sort(), [0, 1, 2]);
+});
+
+test('infinite prices, whose differences are NaN, carry through the ADX as in the engines', () => {
+  // The true range drops a single NaN operand; two NaN make it NaN.
+  const cases = [
+    ['high and low both +Infinity', { high: Infinity, low: Infinity }],
+    ['high and low both -Infinity', { high: -Infinity, low: -Infinity }],
+    ['an infinite close, then an infinite high', { close: Infinity }, { high: Infinity }],
+    ['an infinite close, then infinite high and low', { close: -Infinity }, { high: -Infinity, low: -Infinity }],
+  ];
+  for (const [name, ...changes] of cases) {
+    const source = barSource('weekdays with a holiday now and then', 21, { special: false });
+    const bars = Array.from({ length: 300 }, () => source.next());
+    changes.forEach((change, k) => Object.assign(bars[150 + k], change));
+    const list = { random: () => 1, next: () => bars.shift() };
+    run(list, 300, params({ lookbackBars: 0 }), name);
+  }
 });
 
 // Candidate values for every parameter, as in the record tests: odd ones next
