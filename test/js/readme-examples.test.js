@@ -1,6 +1,6 @@
 'use strict';
-// The README's "Using the module" examples and examples/record.js run as
-// written, from a project that has the package installed: the first example
+// The README's "Using the module" examples, examples/record.js and
+// examples/series.js run as written, from a project that has the package installed: the first example
 // on its own, then all of them in order (later ones use what the first
 // defines).
 
@@ -51,4 +51,11 @@ test('examples/record.js prints the raw record and every value by name through d
   assert.match(out, /^ {2}avgValue +\d+(\.\d+)?$/m);
   assert.match(out, /^ {2}statusName +OK$/m);
   assert.doesNotMatch(out, /avgDollarVolume/);
+});
+
+test('examples/series.js keeps a record bar by bar that equals computeBars', () => {
+  const out = execFileSync(process.execPath, [path.join(PACKAGE_ROOT, 'examples', 'series.js')], { encoding: 'utf8' });
+  assert.match(out, /^today, at the close +OK bars 381, /m);
+  assert.match(out, /^tomorrow, restored +OK bars 382, /m);
+  assert.match(out, /same as computeBars over all 382 bars: true\n$/);
 });
