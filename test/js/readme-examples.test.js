@@ -1,8 +1,8 @@
 'use strict';
 // The README's "Using the module" examples, examples/record.js and
-// examples/series.js run as written, from a project that has the package installed: the first example
-// on its own, then all of them in order (later ones use what the first
-// defines).
+// examples/series.js run as written, from a project that has the package
+// installed: the first README example on its own, then all of them in order
+// (later ones use what the first defines).
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
