@@ -22,11 +22,15 @@
 // Speed: no allocation per bar (the period-close series are reused), no Date
 // objects, and no branch whose direction a random walk makes unpredictable:
 // the RSI's up and down moves come from |d| by arithmetic, and the ADX's
-// selections go through two-slot tables indexed by a comparison.
+// selections go through two-slot tables indexed by a comparison. The steps
+// are written out here rather than called from the kernels' one-step forms
+// (ema.js's emaStep, rsi.js's wilderStep, adx-state.js's AdxState, which a
+// series advances bar by bar): calls in this loop measured 5 to 15% slower
+// on 5,000-bar histories. The series tests hold both to the same doubles.
 
 const { PARAM, SLOT, HIGH_FLOOR, STATUS_OK, MOMENTUM_HORIZON } = require('../layout');
-const { emaAlpha, emaStep } = require('./ema');
-const { rsiValue, wilderStep, rsiSeries } = require('./rsi');
+const { emaAlpha } = require('./ema');
+const { rsiValue, rsiSeries } = require('./rsi');
 const { fmax } = require('./adx-state');
 const { momentumAt } = require('./momentum');
 const { periodClosesFor } = require('./period-closes');
@@ -121,9 +125,9 @@ function fillRecord(out, dates, high, low, close, volume, params, n, priorApplie
     l = low[i];
 
     // EMAs.
-    eA = emaStep(eA, c, aA, bA);
-    eB = emaStep(eB, c, aB, bB);
-    eC = emaStep(eC, c, aC, bC);
+    eA = aA * c + bA * eA;
+    eB = aB * c + bB * eB;
+    eC = aC * c + bC * eC;
 
     // Daily RSI.
     const d = c - prevC;
@@ -148,8 +152,8 @@ function fillRecord(out, dates, high, low, close, volume, params, n, priorApplie
         up = d > 0 ? d : 0;
         down = d < 0 ? -d : 0;
       }
-      avgGain = wilderStep(avgGain, up, keep, p);
-      avgLoss = wilderStep(avgLoss, down, keep, p);
+      avgGain = (avgGain * keep + up) / p;
+      avgLoss = (avgLoss * keep + down) / p;
     }
 
     // ADX. plusDM = up if up > down and up > 0, else 0; minusDM likewise.
