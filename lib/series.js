@@ -189,8 +189,10 @@ function restoreSeries(json) {
   }
   state.load(saved);
   const last = state.lastDate();
+  const before = state.dateBeforeLast();
   if (bars > 0 && Number.isNaN(keyFromNumber(last))) refuse(`the last bar's date ${last} is not a date`);
-  if (bars > 1 && !(state.dateBeforeLast() > 0 && state.dateBeforeLast() < last)) refuse('the dates of the last two bars are out of order');
+  if (bars > 1 && Number.isNaN(keyFromNumber(before))) refuse(`the date of the bar before the last, ${before}, is not a date`);
+  if (bars > 1 && !(before < last)) refuse(`the dates of the last two bars (${before}, ${last}) are out of order`);
   return new Series(state);
 }
 

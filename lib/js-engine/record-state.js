@@ -9,9 +9,10 @@
 // the last MIN_PRIOR_BARS closes for the momentum scores, and the last
 // volumeWindow traded values and highWindow highs. `record` folds those
 // windows in the whole-history pass's order (a sum of doubles cannot be
-// slid along), so it costs up to the longer of the two windows; `push`
-// costs the same for every bar. The states before the last bar are kept
-// too, so that the last bar can be replaced as it forms.
+// slid along), so it costs up to the longer of the two windows. `push` does
+// the same work for every bar, however long the history (a window's storage
+// grows by doubling until it holds the whole window). The states before the
+// last bar are kept too, so that the last bar can be replaced as it forms.
 
 const {
   PARAM, PARAM_COUNT, SLOT, RECORD_SLOTS, HIGH_FLOOR, STATUS_SHORT_HISTORY, STATUS_BAD_PRICE, STATUS_OK,

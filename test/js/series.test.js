@@ -414,7 +414,8 @@ test('a foreign or damaged saved state is refused with what is wrong', () => {
     ['a kernel count that disagrees', damaged((s) => { s.now[field('emaA.count')] = 7; }), /"now" is damaged: its emaA state counts 7 values where 8 are expected/],
     ['a window of the wrong length', damaged((s) => { s.tradedValues.push(1); }), /"tradedValues" must hold 5 numbers for 8 bars, got 6/],
     ['a window missing', damaged((s) => { delete s.closes; }), /"closes" must be an array of numbers, got undefined/],
-    ['dates out of order', damaged((s) => { s.before[field('date')] = 20250101; }), /the dates of the last two bars are out of order/],
+    ['dates out of order', damaged((s) => { s.before[field('date')] = 20250101; }), /the dates of the last two bars \(20250101, 20240109\) are out of order/],
+    ['a date before the last that is no date', damaged((s) => { s.before[field('date')] = 20240100; }), /the date of the bar before the last, 20240100, is not a date/],
     ['a last date that is no date', damaged((s) => { s.now[field('date')] = 20241301; }), /the last bar's date 20241301 is not a date/],
   ];
   for (const [name, state, message] of cases) {
