@@ -223,6 +223,7 @@ module.exports = {
   MIN_HISTORY_BARS,
   DOLLAR_VOLUME_SCALE,
   DEFAULT_PARAMS,
+  isInt32,
   defaultParams,
   decodeRecord,
   statusName,

@@ -4,20 +4,19 @@
 // its bars on demand, exactly the record computeBars gives for them. The
 // work is done by the JavaScript engine's kernel states
 // (js-engine/record-state.js); bars are read by computeBars' own readBar, so
-// both refuse the same values with the same messages.
+// both refuse the same values.
 //
 // A series saves as plain JSON (toJSON) and comes back with restoreSeries.
 // The saved form is versioned; every double in it is kept exactly: finite
 // numbers as JSON numbers, which round-trip, and -0, NaN and the infinities
 // as the strings "-0", "NaN", "Infinity" and "-Infinity".
 
-const { PARAM_NAMES, decodeRecord, readBar, paramsVector } = require('./api');
+const { PARAM_NAMES, isInt32, decodeRecord, readBar, paramsVector } = require('./api');
 const { formatDateKey, keyFromNumber } = require('./dates');
 const { BarStates, RecordState } = require('./js-engine/record-state');
 
 const FORMAT = 'velmorant-series';
 const FORMAT_VERSION = 1;
-const WINDOWS = ['closes', 'tradedValues', 'highs'];
 
 class Series {
   #state;
@@ -74,7 +73,7 @@ class Series {
     const params = {};
     PARAM_NAMES.forEach((name, i) => { params[name] = state.params[i]; });
     const out = { format: FORMAT, version: FORMAT_VERSION, params, bars: state.length };
-    for (const key of ['now', 'before', ...WINDOWS]) out[key] = saved[key].map(encodeNumber);
+    for (const [key, values] of Object.entries(saved)) out[key] = values.map(encodeNumber);
     return out;
   }
 }
@@ -130,15 +129,13 @@ function decodeList(json, key) {
 
 function decodeParams(json) {
   const params = json.params;
-  if (!isPlainObject(params)) refuse('"params" must be an object of the nine named parameters');
+  if (!isPlainObject(params)) refuse(`"params" must be an object of the ${PARAM_NAMES.length} named parameters`);
   const names = Object.keys(params);
   const unknown = names.find((name) => !PARAM_NAMES.includes(name));
   if (unknown !== undefined) refuse(`"params" has an unknown parameter "${unknown}"`);
   return Int32Array.from(PARAM_NAMES, (name) => {
     const v = params[name];
-    if (!Number.isInteger(v) || v < -2147483648 || v > 2147483647) {
-      refuse(`parameter "${name}" must be a 32-bit integer, got ${JSON.stringify(v)}`);
-    }
+    if (!isInt32(v)) refuse(`parameter "${name}" must be a 32-bit integer, got ${JSON.stringify(v)}`);
     return v;
   });
 }
@@ -165,7 +162,9 @@ function restoreSeries(json) {
     try {
       data = JSON.parse(data);
     } catch (err) {
-      refuse(`the text is not JSON (${err.message})`);
+      // The parser's message may quote the text; only the position is kept.
+      const at = /position (\d+)/.exec(err.message);
+      refuse(`the text is not JSON${at ? ` (at character ${at[1]})` : ''}`);
     }
   }
   if (!isPlainObject(data) || data.format !== FORMAT) {
@@ -182,10 +181,9 @@ function restoreSeries(json) {
     now: decodeBarStates(data, 'now', bars),
     before: decodeBarStates(data, 'before', Math.max(0, bars - 1)),
   };
-  const lengths = state.windowLengths(bars);
-  for (const key of WINDOWS) {
+  for (const [key, length] of Object.entries(state.windowLengths(bars))) {
     saved[key] = decodeList(data, key);
-    if (saved[key].length !== lengths[key]) refuse(`"${key}" must hold ${lengths[key]} numbers for ${bars} bars, got ${saved[key].length}`);
+    if (saved[key].length !== length) refuse(`"${key}" must hold ${length} numbers for ${bars} bars, got ${saved[key].length}`);
   }
   state.load(saved);
   const last = state.lastDate();

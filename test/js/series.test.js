@@ -390,13 +390,14 @@ test('a foreign or damaged saved state is refused with what is wrong', () => {
   };
   const field = (name) => BarStates.FIELDS.findIndex((f) => f.name === name);
   const cases = [
-    ['not JSON text', '{"format": ', /the text is not JSON/],
+    ['not JSON text', '{"format": ', /^restoreSeries: the text is not JSON( \(at character 11\))?$/],
+    ['JSON text with a stray word', '{"format": secret}', /^restoreSeries: the text is not JSON( \(at character \d+\))?$/],
     ['not an object', 42, /expected a saved series .* got number/],
     ['an array', [good], /expected a saved series/],
     ['another format', damaged((s) => { s.format = 'other'; }), /got format "other"/],
     ['another version', damaged((s) => { s.version = 2; }), /saved series version 2 is not supported; this package reads version 1/],
     ['no version', damaged((s) => { delete s.version; }), /saved series version undefined is not supported/],
-    ['no params', damaged((s) => { delete s.params; }), /"params" must be an object of the nine named parameters/],
+    ['no params', damaged((s) => { delete s.params; }), /"params" must be an object of the 9 named parameters/],
     ['a missing parameter', damaged((s) => { delete s.params.adxPeriod; }), /parameter "adxPeriod" must be a 32-bit integer, got undefined/],
     ['an unknown parameter', damaged((s) => { s.params.extra = 1; }), /"params" has an unknown parameter "extra"/],
     ['a fractional parameter', damaged((s) => { s.params.rsiPeriod = 2.5; }), /parameter "rsiPeriod" must be a 32-bit integer, got 2.5/],
