@@ -23,12 +23,14 @@ function shortHistory(n, params) {
   return n < params[LOOKBACK] || n < MIN_HISTORY_BARS;
 }
 
-// First bar of each window, as exact doubles: a width of 0 or less starts at
-// or past the last bar (an empty window); none reaches before bar 0.
+// The first bar of the gate's window, as an exact double (n minus the prior
+// window's width starts the other): a width of 0 or less starts at or past
+// the last bar (an empty window); a start before bar 0 means bar 0.
 function gateStart(n, params) {
   return n - params[LOOKBACK];
 }
 
+// The prior window's width, summed in 32 bits.
 function priorSpan(params) {
   return (params[LOOKBACK] + params[PRIOR_EXTRA]) | 0;
 }
