@@ -167,6 +167,63 @@ export function decodeRecord(record: ArrayLike<number>): DecodedRecord;
  */
 export function computeBars(bars: readonly Bar[], params?: ParamOverrides | Params | null): DecodedRecord;
 
+/**
+ * A price history that grows one bar at a time, whose record is at every
+ * moment exactly (bit for bit) what computeBars returns for all its bars.
+ * push costs the same for every bar; record() costs up to the longer of
+ * highWindow and volumeWindow bars. Runs on the JavaScript engine's kernels
+ * whatever `engine` is.
+ */
+export interface Series {
+  /** The number of bars. */
+  readonly length: number;
+  /**
+   * Appends a bar dated after the last one and returns the new length.
+   * Throws TypeError for a bad date or value (as computeBars) and RangeError
+   * for a date that does not come after the last bar's; the series is then
+   * unchanged.
+   */
+  push(bar: Bar): number;
+  /**
+   * Replaces the last bar (today's bar as it forms); its date must come after
+   * the bar before it. Throws RangeError on an empty series; otherwise the
+   * same checks as push.
+   */
+  replaceLast(bar: Bar): void;
+  /** What computeBars returns for all bars so far. */
+  record(): DecodedRecord;
+  /** What computeSymbol returns for all bars so far: the 16-slot record. */
+  rawRecord(): SymbolRecord;
+  /** The series as plain data (for JSON.stringify); restoreSeries takes it back. */
+  toJSON(): SavedSeries;
+}
+
+/**
+ * A saved series, as series.toJSON() gives it: versioned, with the parameters
+ * by name and every number kept exactly (-0, NaN and the infinities as
+ * strings). Its other fields are internal.
+ */
+export interface SavedSeries {
+  readonly format: 'velmorant-series';
+  readonly version: number;
+  readonly params: Readonly<Record<ParamName, number>>;
+  readonly bars: number;
+  readonly [field: string]: unknown;
+}
+
+/**
+ * A new, empty series. `params` as computeBars takes it: named overrides of
+ * the defaults, a parameter vector (copied), or nothing for the defaults.
+ */
+export function createSeries(params?: ParamOverrides | Params | null): Series;
+
+/**
+ * A series from what series.toJSON() gave, as an object or as JSON text.
+ * Throws TypeError for a state of another format or version, or a damaged
+ * one (wrong shape, a non-finite count, lengths that do not fit).
+ */
+export function restoreSeries(saved: SavedSeries | string): Series;
+
 /** Packs bar objects into the arrays computeSymbol reads, oldest first; same checks as computeBars. */
 export function barsToArrays(bars: readonly Bar[]): BarArrays;
 

@@ -128,44 +128,62 @@ function volumeAbsent(value) {
   return isAbsent(bytes, 0, bytes.length);
 }
 
-function badField(i, field, value) {
-  if (value === undefined) return new TypeError(`computeBars: bar ${i} field "${field}" is missing`);
+function badField(caller, i, field, value) {
+  if (value === undefined) return new TypeError(`${caller}: bar ${i} field "${field}" is missing`);
   const finite = typeof value === 'number' ? 'a finite number' : 'a number';
   const hint = typeof value === 'string' ? ' (text must be a finite decimal number such as "12.5" or "1e6")' : '';
-  return new TypeError(`computeBars: bar ${i} field "${field}" is not ${finite}: ${describe(value)}${hint}`);
+  return new TypeError(`${caller}: bar ${i} field "${field}" is not ${finite}: ${describe(value)}${hint}`);
 }
 
-// The bar object at `i`. A bar whose keys name the fields in another case
-// (Date, High...) is refused as such, not for a missing date.
-function barObject(bars, i) {
-  const bar = bars[i];
+// Refuses what is not a bar object; a bar whose keys name the fields in
+// another case (Date, High...) is refused as such, not for a missing date.
+function checkBarObject(bar, i, caller) {
   if (bar === null || typeof bar !== 'object' || Array.isArray(bar) || bar instanceof Date) {
-    throw new TypeError(`computeBars: bar ${i} must be an object {date, high, low, close, volume}, got ${describe(bar)}`);
+    throw new TypeError(`${caller}: bar ${i} must be an object {date, high, low, close, volume}, got ${describe(bar)}`);
   }
   const keys = Object.keys(bar);
   const miscased = keys.some((k) => k !== k.toLowerCase() && BAR_FIELDS.includes(k.toLowerCase()) && bar[k.toLowerCase()] === undefined);
   if (miscased) {
     const shown = keys.slice(0, KEYS_IN_MESSAGE).join(', ') + (keys.length > KEYS_IN_MESSAGE ? ' …' : '');
-    throw new TypeError(`computeBars: bar ${i} is an object with keys ${shown}: keys are lower case (${BAR_FIELDS.join(', ')})`);
+    throw new TypeError(`${caller}: bar ${i} is an object with keys ${shown}: keys are lower case (${BAR_FIELDS.join(', ')})`);
   }
-  return bar;
 }
 
-// The date keys of the bars, in the order given; throws unless they run
-// strictly one way, oldest first or newest first. Returns the keys and
-// whether the bars are newest first.
-function barDates(bars) {
-  const n = bars.length;
-  const keys = new Int32Array(n);
-  for (let i = 0; i < n; i++) {
-    const date = barObject(bars, i).date;
-    const key = dayKeyOf(date);
-    if (date === undefined) throw badField(i, 'date', date);
-    if (Number.isNaN(key)) {
-      throw new TypeError(`computeBars: bar ${i} field "date" is not a date (${DATE_FORMS}): ${describe(date)}`);
-    }
-    keys[i] = key;
+// One bar object as the numbers computeSymbol reads for it: the date key,
+// the three prices and the volume. Fields are read as the CSV reader reads
+// them: finite numbers, or decimal text; a volume that is absent (none,
+// null, empty or "null") is not known (NaN), and a negative one is refused.
+// Errors are TypeErrors that name `caller`, the bar's index and the field.
+// Every bar that enters a record, whole history or one at a time, passes
+// through here.
+function readBar(bar, index, caller) {
+  checkBarObject(bar, index, caller);
+  const { date } = bar;
+  if (date === undefined) throw badField(caller, index, 'date', date);
+  const key = dayKeyOf(date);
+  if (Number.isNaN(key)) {
+    throw new TypeError(`${caller}: bar ${index} field "date" is not a date (${DATE_FORMS}): ${describe(date)}`);
   }
+  const out = { date: key, high: 0, low: 0, close: 0, volume: NaN };
+  for (const field of PRICE_FIELDS) {
+    const v = fieldNumber(bar[field]);
+    if (Number.isNaN(v)) throw badField(caller, index, field, bar[field]);
+    out[field] = v;
+  }
+  const { volume } = bar;
+  if (!volumeAbsent(volume)) {
+    const v = fieldNumber(volume);
+    if (Number.isNaN(v)) throw badField(caller, index, 'volume', volume);
+    if (v < 0) throw new TypeError(`${caller}: bar ${index} field "volume" is negative: ${describe(volume)}`);
+    out.volume = v;
+  }
+  return out;
+}
+
+// Throws unless the date keys run strictly one way, oldest first or newest
+// first; returns whether they are newest first.
+function dateOrder(keys) {
+  const n = keys.length;
   const newestFirst = n > 1 && keys[1] < keys[0];
   for (let i = 1; i < n; i++) {
     const a = keys[i - 1];
@@ -178,61 +196,50 @@ function barDates(bars) {
         + `bars must be in date order, ${newestFirst ? 'newest first like bars 0 and 1' : 'oldest first'} (either order is accepted)`);
     }
   }
-  return { keys, newestFirst };
+  return newestFirst;
 }
 
 // Packs an array of {date, high, low, close, volume} bars, oldest first or
 // newest first, into the five typed arrays computeSymbol reads, oldest
-// first. Fields are read as the CSV reader reads them: finite numbers, or
-// decimal text; a volume that is absent (none, null, empty or "null") is
-// not known (NaN), and a negative one is refused.
+// first.
 function barsToArrays(bars) {
   if (!Array.isArray(bars)) {
     throw new TypeError(`computeBars: bars must be an array of {date, high, low, close, volume}, got ${describe(bars)}`);
   }
   const n = bars.length;
-  const { keys, newestFirst } = barDates(bars);
-  const dates = newestFirst ? keys.reverse() : keys;
-  const columns = {
-    high: new Float64Array(n), low: new Float64Array(n), close: new Float64Array(n), volume: new Float64Array(n),
+  const a = {
+    dates: new Int32Array(n), high: new Float64Array(n), low: new Float64Array(n), close: new Float64Array(n), volume: new Float64Array(n),
   };
   for (let i = 0; i < n; i++) {
-    const bar = bars[i];
-    const at = newestFirst ? n - 1 - i : i;
-    for (const field of PRICE_FIELDS) {
-      const v = fieldNumber(bar[field]);
-      if (Number.isNaN(v)) throw badField(i, field, bar[field]);
-      columns[field][at] = v;
-    }
-    const volume = bar.volume;
-    if (volumeAbsent(volume)) {
-      columns.volume[at] = NaN;
-    } else {
-      const v = fieldNumber(volume);
-      if (Number.isNaN(v)) throw badField(i, 'volume', volume);
-      if (v < 0) throw new TypeError(`computeBars: bar ${i} field "volume" is negative: ${describe(volume)}`);
-      columns.volume[at] = v;
-    }
+    const bar = readBar(bars[i], i, 'computeBars');
+    a.dates[i] = bar.date;
+    a.high[i] = bar.high;
+    a.low[i] = bar.low;
+    a.close[i] = bar.close;
+    a.volume[i] = bar.volume;
   }
-  return { dates, ...columns };
+  if (dateOrder(a.dates)) {
+    for (const column of Object.values(a)) column.reverse();
+  }
+  return a;
 }
 
-// The parameter vector for computeBars (and the screen's `params`): the
-// defaults, named overrides merged over them, or an Int32Array used as it
-// is. `who` starts each message.
-function paramsVector(params, who = 'computeBars') {
+// The parameter vector for computeBars (or another `caller`, named in its
+// errors: the screen, a series): the defaults, named overrides merged over
+// them, or an Int32Array used as it is.
+function paramsVector(params, caller = 'computeBars') {
   const expected = `an object of named parameters or an Int32Array of ${PARAM_NAMES.length} values (see defaultParams)`;
   if (params === undefined || params === null) return defaultParams();
   if (params instanceof Int32Array) {
     if (params.length < PARAM_NAMES.length) {
-      throw new TypeError(`${who}: params must be ${expected}, got an Int32Array of ${params.length}`);
+      throw new TypeError(`${caller}: params must be ${expected}, got an Int32Array of ${params.length}`);
     }
     return params;
   }
   if (typeof params !== 'object' || Array.isArray(params) || ArrayBuffer.isView(params)) {
-    throw new TypeError(`${who}: params must be ${expected}, got ${describe(params)}`);
+    throw new TypeError(`${caller}: params must be ${expected}, got ${describe(params)}`);
   }
-  return namedParams(params, who);
+  return namedParams(params, caller);
 }
 
 function makeComputeBars(computeSymbol) {
@@ -279,12 +286,14 @@ module.exports = {
   MIN_HISTORY_BARS,
   DOLLAR_VOLUME_SCALE,
   DEFAULT_PARAMS,
+  isInt32,
   defaultParams,
   paramsVector,
   describe,
   decodeRecord,
   statusName,
   toDateKey,
+  readBar,
   barsToArrays,
   makeComputeBars,
   makeEmaLast,

@@ -2,10 +2,13 @@
 // Package entry (CommonJS). computeSymbol and version come straight from the
 // engine (the compiled module, or the JavaScript engine when it does not
 // load: lib/engine.js); emaLast and computeBars are the JavaScript face over
-// it, and the named constants and helpers come from api.js.
+// it, and the named constants and helpers come from api.js. createSeries and
+// restoreSeries (series.js) run on the JavaScript engine's kernels whatever
+// the engine, with the same records.
 
 const engine = require('./engine');
 const api = require('./api');
+const series = require('./series');
 
 module.exports = {
   computeSymbol: engine.computeSymbol,
@@ -13,6 +16,8 @@ module.exports = {
   version: engine.version,
   engine: engine.engine,
   computeBars: api.makeComputeBars(engine.computeSymbol),
+  createSeries: series.createSeries,
+  restoreSeries: series.restoreSeries,
   defaultParams: api.defaultParams,
   decodeRecord: api.decodeRecord,
   barsToArrays: api.barsToArrays,

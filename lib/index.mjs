@@ -7,6 +7,8 @@ export const {
   version,
   engine,
   computeBars,
+  createSeries,
+  restoreSeries,
   defaultParams,
   decodeRecord,
   barsToArrays,

@@ -51,6 +51,20 @@ function weekKeyOfNegativeDate(date) {
   return week >= BigInt(Number.MIN_SAFE_INTEGER) && week <= BigInt(Number.MAX_SAFE_INTEGER) ? Number(week) : week;
 }
 
+// The keys of one date, for callers that take dates one at a time (the pass
+// below derives them run by run, with the same arithmetic).
+function monthKey(date) {
+  const year = Math.trunc(date / 10000);
+  return year * 12 + (Math.trunc(date / 100) - year * 100);
+}
+
+function weekKey(date) {
+  if (date < 0) return weekKeyOfNegativeDate(date);
+  const year = (date / 10000) | 0;
+  const yearMonth = (date / 100) | 0;
+  return Math.floor((daysFromCivil(year, yearMonth - year * 100, date - yearMonth * 100) - 2) / 7);
+}
+
 const LAST_DAY_PART = 99;
 
 class PeriodCloses {
@@ -102,12 +116,10 @@ class PeriodCloses {
 
   // Negative dates are rare enough to take the exact slow keys every time.
   enterNegativeDate(date, close, prevClose) {
-    const year = Math.trunc(date / 10000);
-    const month = year * 12 + (Math.trunc(date / 100) - year * 100);
     this.monthLow = -1;
     this.segLow = date;
     this.segLength = 0;
-    this.store(weekKeyOfNegativeDate(date), month, close, prevClose);
+    this.store(weekKeyOfNegativeDate(date), monthKey(date), close, prevClose);
   }
 
   // Continues or opens the weekly and monthly elements for keys `week` and
@@ -152,4 +164,4 @@ function periodClosesFor(n) {
   return new PeriodCloses(sharedWeekly, sharedMonthly);
 }
 
-module.exports = { daysFromCivil, weekKeyOfNegativeDate, PeriodCloses, periodClosesFor };
+module.exports = { daysFromCivil, weekKeyOfNegativeDate, weekKey, monthKey, PeriodCloses, periodClosesFor };

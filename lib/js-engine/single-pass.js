@@ -22,12 +22,19 @@
 // Speed: no allocation per bar (the period-close series are reused), no Date
 // objects, and no branch whose direction a random walk makes unpredictable:
 // the RSI's up and down moves come from |d| by arithmetic, and the ADX's
-// selections go through two-slot tables indexed by a comparison.
+// selections go through two-slot tables indexed by a comparison. The steps
+// are written out here rather than called from the kernels' one-step forms
+// (ema.js's emaStep, rsi.js's wilderStep, adx-state.js's AdxState, which a
+// series advances bar by bar): calls in this loop measured 5 to 15% slower
+// on 5,000-bar histories. The series tests hold both to the same doubles.
 
-const { PARAM, SLOT, DOLLAR_VOLUME_SCALE, HIGH_FLOOR, STATUS_OK, MOMENTUM_HORIZON } = require('../layout');
+const { PARAM, SLOT, HIGH_FLOOR, STATUS_OK, MOMENTUM_HORIZON } = require('../layout');
+const { emaAlpha } = require('./ema');
 const { rsiValue, rsiSeries } = require('./rsi');
+const { fmax } = require('./adx-state');
 const { momentumAt } = require('./momentum');
 const { periodClosesFor } = require('./period-closes');
+const { windowBars, meanTradedValue } = require('./window-stats');
 
 // Beyond this magnitude 2 * d could overflow; such differences take the
 // plain (branching) form of the RSI moves.
@@ -39,11 +46,6 @@ const minusPick = new Float64Array(2);
 // Larger-of table: slot 0 the fallback, slot 1 the candidate.
 const largerPick = new Float64Array(2);
 
-// Larger of two doubles; a single NaN operand is dropped.
-function fmax(a, b) {
-  return a >= b || b !== b ? a : b;
-}
-
 // Fills every indicator slot of `out` (status OK, n >= MIN_HISTORY_BARS).
 function fillRecord(out, dates, high, low, close, volume, params, n, priorApplies) {
   const highWindow = params[PARAM.highWindow];
@@ -51,12 +53,12 @@ function fillRecord(out, dates, high, low, close, volume, params, n, priorApplie
   const rsiP = params[PARAM.rsiPeriod];
   const adxPeriod = params[PARAM.adxPeriod];
 
-  // EMA weights; the period becomes a double before one is added.
-  const aA = 2.0 / (params[PARAM.emaPeriodA] + 1.0);
+  // EMA weights.
+  const aA = emaAlpha(params[PARAM.emaPeriodA]);
   const bA = 1.0 - aA;
-  const aB = 2.0 / (params[PARAM.emaPeriodB] + 1.0);
+  const aB = emaAlpha(params[PARAM.emaPeriodB]);
   const bB = 1.0 - aB;
-  const aC = 2.0 / (params[PARAM.emaPeriodC] + 1.0);
+  const aC = emaAlpha(params[PARAM.emaPeriodC]);
   const bC = 1.0 - aC;
   // ADX weights.
   const xa = 1.0 / adxPeriod;
@@ -68,10 +70,9 @@ function fillRecord(out, dates, high, low, close, volume, params, n, priorApplie
   const keep = rsiP - 1;
   // First bar of each window; a window of zero or fewer bars starts past the
   // last bar, and none reaches before bar 0.
-  const w = volumeWindow < n ? volumeWindow : n;
+  const w = windowBars(volumeWindow, n);
   const volumeStart = n - w;
-  const m = highWindow < n ? highWindow : n;
-  const highStart = n - m;
+  const highStart = n - windowBars(highWindow, n);
 
   const periods = periodClosesFor(n);
   const pp = plusPick;
@@ -230,7 +231,7 @@ function fillRecord(out, dates, high, low, close, volume, params, n, priorApplie
   out[SLOT.emaC] = eC;
   out[SLOT.momentum] = momentumAt(close, n - 1);
   if (priorApplies) out[SLOT.momentumPrior] = momentumAt(close, n - 1 - MOMENTUM_HORIZON);
-  out[SLOT.avgDollarVolume] = sum / w / DOLLAR_VOLUME_SCALE;
+  out[SLOT.avgDollarVolume] = meanTradedValue(sum, w);
   out[SLOT.highMax] = best;
   out[SLOT.highMaxIndex] = bestIndex;
   if (rsiUsable && p < n) out[SLOT.rsiDaily] = rsiValue(avgGain, avgLoss);

@@ -7,7 +7,7 @@
 //   - every CSV example is a file the reader reads;
 //   - the generated parts (the screener guide's option table) match the
 //     tables they come from;
-//   - examples/record.js runs.
+//   - examples/record.js and examples/series.js run.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -154,4 +154,11 @@ test('every link between the README and the guides points at a file and a headin
     }
   }
   assert.deepEqual(broken, []);
+});
+
+test('examples/series.js keeps a record bar by bar that equals computeBars', () => {
+  const out = execFileSync(process.execPath, [path.join(PACKAGE_ROOT, 'examples', 'series.js')], { encoding: 'utf8' });
+  assert.match(out, /^today, at the close +OK bars 381, /m);
+  assert.match(out, /^tomorrow, restored +OK bars 382, /m);
+  assert.match(out, /same as computeBars over all 382 bars: true\n$/);
 });
