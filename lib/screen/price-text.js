@@ -11,7 +11,8 @@
    Two values compared with each other ("close X vs EMA Y") are written
    with the same decimals (0.0001800 vs 0.0001765: only zeros that both end
    in are dropped), and with more of them when fewer would write both
-   alike. Axis labels
+   alike. A column of prices (a table of bars) shares its decimals too,
+   with as many as it takes to write each price as it was read. Axis labels
    take their decimals from the step between ticks, so that neighbouring
    labels differ, and large values a K, M or B suffix (2.104M), so that the
    labels stay short. */
@@ -63,19 +64,44 @@ function priceText(v) {
 function pairTexts(a, b, decimals) {
   var d = decimals === undefined ? Math.max(priceDecimals(a), priceDecimals(b)) : decimals;
   if (isNumber(a) && isNumber(b) && a !== b) {
-    var top = Math.max(Math.abs(a), Math.abs(b));
-    var most = Math.min(MOST_DECIMALS, Math.max(d, DISTINCT_DIGITS - 1 - exponentOf(top, DISTINCT_DIGITS)));
+    var most = Math.max(d, distinctDecimals(Math.max(Math.abs(a), Math.abs(b))));
     while (d < most && a.toFixed(d) === b.toFixed(d)) d++;
   }
-  var ta = isNumber(a) ? a.toFixed(d) : null;
-  var tb = isNumber(b) ? b.toFixed(d) : null;
-  var zeroAt = function (t) { return t === null || t.charAt(t.length - 1) === '0'; };
-  while (d > MIN_DECIMALS && zeroAt(ta) && zeroAt(tb)) {
+  return sharedTexts([a, b], d);
+}
+
+/* Decimals past which nothing tells two doubles of magnitude `top` apart. */
+function distinctDecimals(top) {
+  return Math.min(MOST_DECIMALS, DISTINCT_DIGITS - 1 - exponentOf(top, DISTINCT_DIGITS));
+}
+
+/* Texts of `values` written with the same decimals, from `d` down to
+   MIN_DECIMALS while every text ends in a zero ("-" for a value that is
+   not a number). */
+function sharedTexts(values, d) {
+  var texts = values.map(function (v) { return isNumber(v) ? v.toFixed(d) : null; });
+  var endsInZero = function (t) { return t === null || t.charAt(t.length - 1) === '0'; };
+  while (d > MIN_DECIMALS && texts.every(endsInZero)) {
     d--;
-    ta = ta === null ? null : ta.slice(0, -1);
-    tb = tb === null ? null : tb.slice(0, -1);
+    texts = texts.map(function (t) { return t === null ? null : t.slice(0, -1); });
   }
-  return [ta === null ? '-' : ta, tb === null ? '-' : tb];
+  return texts.map(function (t) { return t === null ? '-' : t; });
+}
+
+/* A column of prices as texts: the decimals of the price rule, more while
+   some price would not read back as itself. */
+function columnTexts(values) {
+  var d = MIN_DECIMALS;
+  var top = 0;
+  values.forEach(function (v) {
+    if (!isNumber(v)) return;
+    d = Math.max(d, priceDecimals(v));
+    top = Math.max(top, Math.abs(v));
+  });
+  var most = Math.max(d, distinctDecimals(top || 1));
+  var exact = function (v) { return !isNumber(v) || Number(v.toFixed(d)) === v; };
+  while (d < most && !values.every(exact)) d++;
+  return sharedTexts(values, d);
 }
 
 /* Decimals that write `step` (a tick spacing such as 0.25 or 2e-5) in
@@ -122,6 +148,7 @@ function axisTexts(values, step) {
 module.exports = {
   priceText: priceText,
   pairTexts: pairTexts,
+  columnTexts: columnTexts,
   priceDecimals: priceDecimals,
   axisTexts: axisTexts,
 };
