@@ -133,9 +133,8 @@ function axisTexts(values, step) {
     for (var k = 0; k < values.length; k++) {
       var v = values[k];
       if (!isNumber(v)) { texts.push(''); continue; }
-      /* A tick a rounding hair off zero is zero, not "-0.00". */
-      if (Math.abs(v) < spacing * 1e-9) v = 0;
-      var text = (v / size).toFixed(d) + unit;
+      /* A tick at zero, or a rounding hair off it, is "0". */
+      var text = Math.abs(v) < spacing * 1e-9 ? '0' : (v / size).toFixed(d) + unit;
       if (seen[text]) alike = true;
       seen[text] = true;
       texts.push(text);

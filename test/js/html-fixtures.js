@@ -49,15 +49,18 @@ function dateText(key, order) {
 //             each history (as after a 2:1 split), the close after it
 //   ticker    a Ticker column (needed for more than one entry)
 //   quoted    every field in double quotes
-function barsCsv(entries, { dates = 'ymd', adjusted = false, ticker = false, quoted = false } = {}) {
+//   scale     prices times this, written to six significant digits (a
+//             penny stock at 1e-6, a price in the millions at 1e4)
+function barsCsv(entries, { dates = 'ymd', adjusted = false, ticker = false, quoted = false, scale = 1 } = {}) {
+  const price = scale === 1 ? (v) => v : (v) => Number((v * scale).toPrecision(6));
   const header = [...(ticker ? ['Ticker'] : []), 'Date', 'Open', 'High', 'Low', 'Close', ...(adjusted ? ['Adj Close'] : []), 'Volume'];
   const lines = [header];
   for (const { symbol, series: s } of entries) {
     const half = Math.floor(s.dates.length / 2);
     for (let i = 0; i < s.dates.length; i++) {
       lines.push([
-        ...(ticker ? [symbol] : []), dateText(s.dates[i], dates), s.open[i], s.high[i], s.low[i], s.close[i],
-        ...(adjusted ? [i < half ? s.close[i] / 2 : s.close[i]] : []), s.volume[i],
+        ...(ticker ? [symbol] : []), dateText(s.dates[i], dates), price(s.open[i]), price(s.high[i]), price(s.low[i]),
+        price(s.close[i]), ...(adjusted ? [price(i < half ? s.close[i] / 2 : s.close[i])] : []), s.volume[i],
       ]);
     }
   }
@@ -67,16 +70,22 @@ function barsCsv(entries, { dates = 'ymd', adjusted = false, ticker = false, quo
 
 // Writes `symbols` sample symbols into a new temporary folder: one file
 // each in `style` (barsCsv's), or with `oneFile` all of them in long.csv.
-// The first symbol has 40 bars only, too few to be rated. Returns the
-// folder's path.
-function writeStyledUniverse({ symbols = 8, years = 3, seed = 11, style = {}, oneFile = false } = {}) {
+// The first symbol has 40 bars only, too few to be rated. With `scales`,
+// symbol i's prices are scaled by scales[i % scales.length] (one file each);
+// `bars` gives the others that many bars instead of `years` of them.
+// Returns the folder's path.
+function writeStyledUniverse({ symbols = 8, years = 3, bars, seed = 11, style = {}, oneFile = false, scales = [1] } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-styled-'));
-  const calendar = sampleCalendar({ years });
+  const calendar = sampleCalendar({ years, bars });
   const entries = sampleNames(symbols, seed).map((symbol, i) => ({
     symbol, series: sampleSeries(seed, i, i === 0 ? calendar.subarray(calendar.length - 40) : calendar, { complete: true }),
   }));
   if (oneFile) fs.writeFileSync(path.join(dir, 'long.csv'), barsCsv(entries, { ...style, ticker: true }));
-  else for (const e of entries) fs.writeFileSync(path.join(dir, `${e.symbol}.csv`), barsCsv([e], style));
+  else {
+    entries.forEach((e, i) => {
+      fs.writeFileSync(path.join(dir, `${e.symbol}.csv`), barsCsv([e], { ...style, scale: scales[i % scales.length] }));
+    });
+  }
   return dir;
 }
 

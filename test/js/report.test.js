@@ -10,7 +10,7 @@ const { defaultParams } = require('../../lib/api.js');
 const { trendChecks } = require('../../lib/screen/rank.js');
 const { render, selectRows } = require('../../lib/screen/report.js');
 const { screenSettings } = require('../../lib/screen/settings.js');
-const { priceText, pairTexts, axisTexts } = require('../../lib/screen/price-text.js');
+const { priceText, pairTexts, columnTexts, axisTexts } = require('../../lib/screen/price-text.js');
 
 function ratedRow(symbol, rating, fields) {
   const record = {
@@ -171,7 +171,7 @@ test('prices keep their significant digits from 0.0001 to 10,000,000 in the tabl
   }
 });
 
-test('two values compared share their decimals, as many as it takes to tell them apart', () => {
+test('two values compared share their decimals, as many as it takes to tell them apart; so does a column of bars', () => {
   const cases = [
     [[0.00018, 0.000176543], ['0.0001800', '0.0001765']],
     [[412.49, 380.27], ['412.49', '380.27']],
@@ -187,6 +187,15 @@ test('two values compared share their decimals, as many as it takes to tell them
     [[0.97312, 0.97315, 3], ['0.97312', '0.97315']],
   ];
   for (const [args, want] of cases) assert.deepEqual(pairTexts(...args), want, String(args));
+  // A column of bars: each price as it was read, the column's decimals shared.
+  const columns = [
+    [[115.68, 116.17, 115.1], ['115.68', '116.17', '115.10']],
+    [[1.2345, 2.84, 3], ['1.2345', '2.8400', '3.0000']],
+    [[0.00018, 0.0002, NaN], ['0.00018', '0.00020', '-']],
+    [[2104350, 2104350.5], ['2104350.00', '2104350.50']],
+    [[1 / 3], ['0.3333333333333333']],
+  ];
+  for (const [values, want] of columns) assert.deepEqual(columnTexts(values), want, String(values));
 });
 
 test('axis labels: decimals from the tick step, K/M/B for large values, never two alike', () => {
@@ -198,8 +207,10 @@ test('axis labels: decimals from the tick step, K/M/B for large values, never tw
     [[120000, 125000, 130000], 5000, ['120K', '125K', '130K']],
     [[9500, 10000, 10500], 500, ['9500', '10000', '10500']],
     [[1.5, 1.75, 2], 0.25, ['1.50', '1.75', '2.00']],
-    [[-1e-12, 0.1, 0.2], 0.1, ['0.0', '0.1', '0.2']],
+    [[-1e-12, 0.1, 0.2], 0.1, ['0', '0.1', '0.2']],
     [[0, 100, 200], 100, ['0', '100', '200']],
+    [[0, 2e5, 4e5], 2e5, ['0', '200K', '400K']],
+    [[0, 5e5, 1e6, 1.5e6], 5e5, ['0', '0.5M', '1.0M', '1.5M']],
     [[2e9, 4e9], 2e9, ['2B', '4B']],
     // A step that does not match the ticks still gives distinct labels.
     [[2104350, 2104351, 2104352], 10, ['2.104350M', '2.104351M', '2.104352M']],

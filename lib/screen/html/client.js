@@ -158,8 +158,8 @@
      formatters made, for scripts run against the page. */
   var drawnLabels = {};
 
-  function keepLabels(u, axisIdx, splits, labels) {
-    drawnLabels[u.root.parentNode.id + ':' + axisIdx] = { splits: splits.slice(), labels: labels.slice() };
+  function keepLabels(u, axisIdx, splits, labels, step) {
+    drawnLabels[u.root.parentNode.id + ':' + axisIdx] = { splits: splits.slice(), labels: labels.slice(), step: step };
     return labels;
   }
 
@@ -229,7 +229,7 @@
   }
 
   function priceAxisValues(u, splits, axisIdx, space, step) {
-    return keepLabels(u, axisIdx, splits, text.axisTexts(splits, step));
+    return keepLabels(u, axisIdx, splits, text.axisTexts(splits, step), step);
   }
 
   function plainAxisValues(u, splits, axisIdx) {
@@ -611,6 +611,7 @@
             chart: chart,
             axis: axisIdx === 0 ? 'x' : 'y',
             splits: kept.splits,
+            step: kept.step,
             labels: kept.labels,
             widths: kept.labels.map(textWidth),
             positions: kept.splits.map(function (v) { return p.valToPos(v, axisIdx === 0 ? 'x' : 'y'); }),
