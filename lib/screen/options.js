@@ -133,7 +133,7 @@ const OPTIONS = {
   },
   top: {
     type: 'string', arg: 'N', commands: ['screen'], parse: integer(0, 1e9),
-    help: `show the N first rows (table default ${TABLE_TOP}, other formats all; 0 = all); in the table it also bounds the "Not rated" list`,
+    help: `show the N first rows (table default ${TABLE_TOP}, other formats all; 0 = all); in the table it also bounds the "Not rated" and missing-days lists`,
   },
   sort: {
     type: 'string', arg: 'COLUMN', commands: ['screen'], parse: parseSort,

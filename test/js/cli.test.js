@@ -276,6 +276,21 @@ test('show reads the bars with the run\'s --raw and --date-format, and writes pr
   }
 });
 
+test('show lists a symbol\'s warnings, escaped for the terminal, and carries them in its JSON', async () => {
+  const { screen } = require('../../lib/screen/screen.js');
+  const { showModel, renderText } = require('../../lib/screen/commands/show.js');
+  const result = await screen({ paths: [universe], workers: 1 });
+  const row = result.rated[0];
+  const plain = renderText(result, row, showModel(result, row, null));
+  assert.doesNotMatch(plain, /warning/);
+  assert.match(plain, /^Last bars: the bars could not be read again as the screen read them/m);
+  row.warnings = ['possible unadjusted split on 2024-06-03', 'odd \x1b[31mtext\u202e'];
+  const model = showModel(result, row, null);
+  assert.deepEqual(model.warnings, row.warnings);
+  const text = renderText(result, row, model);
+  assert.match(text, /^ {2}warning {5}possible unadjusted split on 2024-06-03\n {2}warning {5}odd \\e\[31mtext\\u202e$/m);
+});
+
 test('--date-format takes ymd, mdy or dmy', () => {
   assert.equal(velmorant('screen', universe, '--date-format', 'mdy', '--top', '1').code, 0);
   const bad = velmorant('screen', universe, '--date-format', 'ddmmyy');

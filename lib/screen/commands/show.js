@@ -163,4 +163,4 @@ async function run(argv, io) {
   return EXIT.OK;
 }
 
-module.exports = { run };
+module.exports = { run, showModel, renderText };

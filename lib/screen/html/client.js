@@ -3,7 +3,7 @@
    JSON element and writes text into the page only through textContent.
    Prices are written by velmorantText, the screener's own price-text.js,
    which the report places ahead of this script. */
-(function (text) {
+(function (prices) {
   'use strict';
 
   var data = JSON.parse(document.getElementById('report-data').textContent);
@@ -26,7 +26,7 @@
     return typeof v === 'number' && isFinite(v) ? v.toFixed(digits) : '-';
   }
 
-  var priceText = text.priceText;
+  var priceText = prices.priceText;
 
   /* A price series' value in the legend. */
   function legendPrice(u, v) {
@@ -229,7 +229,7 @@
   }
 
   function priceAxisValues(u, splits, axisIdx, space, step) {
-    return keepLabels(u, axisIdx, splits, text.axisTexts(splits, step), step);
+    return keepLabels(u, axisIdx, splits, prices.axisTexts(splits, step), step);
   }
 
   function plainAxisValues(u, splits, axisIdx) {
@@ -430,7 +430,7 @@
   /* The two values a check compares, "a vs b", from the check's entry in
      data.checks (the screener's list of trend checks). */
   function checkDetail(c, r) {
-    var pair = text.pairTexts(num(r[c.left]), num(r[c.right]) * c.factor, c.kind === 'score' ? SCORE_DECIMALS : undefined);
+    var pair = prices.pairTexts(num(r[c.left]), num(r[c.right]) * c.factor, c.kind === 'score' ? SCORE_DECIMALS : undefined);
     return pair[0] + ' vs ' + pair[1];
   }
 
