@@ -68,7 +68,6 @@ function rowModel(result, r) {
     adx: x.adx,
     avgValue: r.avgValue,
     passes: r.passes,
-    trend: trendText(result, r),
     lastDate: r.lastDate,
     bars: r.bars,
     momentum: x.momentum,
@@ -81,6 +80,9 @@ function rowModel(result, r) {
   };
   const warnings = rowWarnings(r);
   if (warnings.length > 0) model.warnings = warnings;
+  // The Trend cell's text, written into the table only: not part of the
+  // page's data (the script sorts that column by `passes`).
+  Object.defineProperty(model, 'trend', { value: trendText(result, r), enumerable: false });
   return model;
 }
 

@@ -207,6 +207,7 @@ test('the report draws every shown chart under every setting of the screen, and 
     { name: 'a quoted long file in parts (read whole by the merge)', style: { ...mdyAdjusted, quoted: true }, oneFile: true, options: { dateFormat: 'mdy', partBytes: 20000, workers: 2 } },
     { name: 'the sample', sample: { symbols: 30, years: 3, seed: 5 }, options: { top: 12 } },
   ];
+  let failedNamed = 0;
   for (const c of cases) {
     const dir = c.sample ? null : writeStyledUniverse({ style: c.style, oneFile: c.oneFile });
     try {
@@ -221,7 +222,8 @@ test('the report draws every shown chart under every setting of the screen, and 
       if (c.oneFile) assert.ok(result.stats.parts > 5, `${c.name}: ${result.stats.parts} parts`);
       const rows = selectRows(result, result.settings.view);
       assert.ok(rows.length > 0, `${c.name}: rows shown`);
-      const data = pageData(renderHtml(result, undefined, { strictCharts: true }));
+      const page = renderHtml(result, undefined, { strictCharts: true });
+      const data = pageData(page);
       assert.deepEqual(data.rows.map((r) => r.symbol), rows.map((r) => r.symbol), c.name);
       assert.equal(data.charts.length, rows.length, c.name);
       data.charts.forEach((chart, i) => {
@@ -230,12 +232,13 @@ test('the report draws every shown chart under every setting of the screen, and 
         assert.ok(Object.is(chart.ends.close, rows[i].record.lastClose) && Object.is(chart.ends.emaA, rows[i].record.emaA), c.name);
       });
       // The page's Trend column is the text table's, from the same checks.
-      assert.deepEqual(data.rows.map((r) => r.trend), rows.map((r) => trendText(result, r)), c.name);
+      const trends = [...page.matchAll(/<td class="trend">([^<]*)<\/td>/g)].map((m) => m[1].replace(/&lt;/g, '<'));
+      assert.deepEqual(trends, rows.map((r) => trendText(result, r)), c.name);
+      failedNamed += trends.filter((t) => /^- \S/.test(t)).length;
       assert.equal(data.params.emaPeriodA, result.settings.params[4], c.name);
       assert.match(data.checks[0].label, new RegExp(`^Close above EMA${result.settings.params[4]}$`), c.name);
       // The Not rated list keeps what the rated rows keep.
       const notRated = selectUnrated(result, result.settings.view).map((u) => u.symbol);
-      const page = renderHtml(result, undefined, { strictCharts: true });
       const listed = /<details class="list" id="not-rated">[^]*?<\/details>/.exec(page);
       assert.equal(listed === null, notRated.length === 0, c.name);
       if (listed) assert.equal((listed[0].match(/<tr><td>/g) || []).length, notRated.length, c.name);
@@ -248,6 +251,7 @@ test('the report draws every shown chart under every setting of the screen, and 
       if (dir) fs.rmSync(dir, { recursive: true, force: true });
     }
   }
+  assert.ok(failedNamed > 10, `${failedNamed} Trend cells name the checks that failed`);
 });
 
 test('velmorant screen --format html reads the charts with the run\'s own --raw and --date-format', () => {
