@@ -1,13 +1,14 @@
 'use strict';
-// The bars behind the charts of a report: after a screen has ranked the
-// universe, the shown symbols' series are read again (from their files, or
-// generated again for the built-in sample). Only the shown symbols are
-// read, so a large universe costs a few files, not a second screen.
+// The bars behind the charts of a report and behind `show`: after a screen
+// has ranked the universe, the shown symbols' series are read again (from
+// their files, or generated again for the built-in sample) with the
+// screen's own settings. Only the shown symbols are read, so a large
+// universe costs a few files, not a second screen.
 
 const { readBarsFile, InputError } = require('./csv');
 const { collectInputs } = require('./inputs');
 const { formatDateKey } = require('../dates');
-const { checkSampleOptions, sampleNames, sampleCalendar, sampleSeries } = require('./sample');
+const { sampleNames, sampleCalendar, sampleSeries } = require('./sample');
 
 // A series is the one a row was screened from when its bar count and last
 // date agree with the row's (a symbol read twice, or a file changed since
@@ -17,15 +18,21 @@ function seriesMatchesRow(series, row) {
   return n === row.bars && n > 0 && formatDateKey(series.dates[n - 1]) === row.lastDate;
 }
 
-function sampleBars(result, rows, sampleOptions) {
-  const settings = checkSampleOptions({
-    symbols: result.source.symbols, years: result.source.years, seed: result.source.seed, ...sampleOptions,
-  });
-  const calendar = sampleCalendar(settings);
-  const index = new Map(sampleNames(settings.symbols, settings.seed).map((name, i) => [name, i]));
+// The series of one input file ({ file, path, symbol } as the input walk
+// gives it), read as the screen read it: the settings' read options
+// (Adj Close or raw prices, date order, parser), with opens. Throws the
+// reader's InputError.
+function readFileSeries(settings, entry) {
+  return readBarsFile(entry.file, { ...settings.read, wantOpen: true, path: entry.path, symbol: entry.symbol }).symbols;
+}
+
+function sampleBars(settings, rows) {
+  const { sample } = settings;
+  const calendar = sampleCalendar(sample);
+  const index = new Map(sampleNames(sample.symbols, sample.seed).map((name, i) => [name, i]));
   return rows.map((row) => {
     if (!index.has(row.symbol)) return null;
-    const series = sampleSeries(settings.seed, index.get(row.symbol), calendar);
+    const series = sampleSeries(sample.seed, index.get(row.symbol), calendar);
     return seriesMatchesRow(series, row) ? { symbol: row.symbol, ...series } : null;
   });
 }
@@ -34,29 +41,32 @@ function sampleBars(result, rows, sampleOptions) {
 // from, then those named after a wanted symbol; a file holding a <TICKER>
 // column may hold any symbol, so the rest are read only while some wanted
 // symbol is still missing.
-function fileBars(result, rows, { raw = false, parser } = {}) {
+function fileBars(settings, rows) {
   const wanted = new Map(rows.map((row, i) => [row.symbol, i]));
   const found = new Array(rows.length).fill(null);
   let missing = wanted.size;
   const origins = rows.filter((row) => row.origin && row.origin.path !== undefined)
     .map((row) => ({ file: row.origin.file, path: row.origin.path, symbol: row.symbol }));
-  const { files } = collectInputs(result.source.paths);
   const named = [];
   const others = [];
-  for (const entry of files) (wanted.has(entry.symbol) ? named : others).push(entry);
+  // Rows of a screen know their files; the paths are walked again only
+  // for rows that do not.
+  if (origins.length < rows.length) {
+    for (const entry of collectInputs(settings.paths).files) (wanted.has(entry.symbol) ? named : others).push(entry);
+  }
   const tried = new Set();
   for (const entry of [...origins, ...named, ...others]) {
     if (missing === 0) break;
     if (tried.has(entry.file)) continue;
     tried.add(entry.file);
-    let parsed;
+    let list;
     try {
-      parsed = readBarsFile(entry.file, { raw, parser, path: entry.path, symbol: entry.symbol });
+      list = readFileSeries(settings, entry);
     } catch (err) {
       if (err instanceof InputError) continue;
       throw err;
     }
-    for (const series of parsed.symbols) {
+    for (const series of list) {
       const i = wanted.get(series.symbol);
       if (i === undefined || found[i] !== null || !seriesMatchesRow(series, rows[i])) continue;
       found[i] = series;
@@ -66,15 +76,14 @@ function fileBars(result, rows, { raw = false, parser } = {}) {
   return found;
 }
 
-// For each row, its full bar series ({ symbol, dates, high, low, close,
-// volume, and open when the source has opens }) or null when it cannot be
-// found again. options: { raw, parser } as given to the screen, and
-// `sample` for settings of the built-in universe that its source does not
-// record (such as a bar count).
-function barsForShownRows(result, rows, options = {}) {
+// For each row of `result`, its full bar series ({ symbol, dates, high,
+// low, close, volume, and open when the source has opens }) or null when
+// it cannot be found again as the screen read it. Everything about how to
+// read comes from result.settings.
+function barsForShownRows(result, rows) {
   if (rows.length === 0) return [];
-  if (result.source.kind === 'sample') return sampleBars(result, rows, options.sample);
-  return fileBars(result, rows, options);
+  const { settings } = result;
+  return settings.sample ? sampleBars(settings, rows) : fileBars(settings, rows);
 }
 
-module.exports = { barsForShownRows, seriesMatchesRow };
+module.exports = { barsForShownRows, readFileSeries, seriesMatchesRow };

@@ -9,58 +9,65 @@
 // sits in a <script type="application/json"> element written with
 // jsonForScript and is read with JSON.parse, never run as code.
 
+const fs = require('fs');
 const { PARAM, PARAM_NAMES } = require('../api');
 const { htmlText, jsonForScript } = require('./escape');
-const { selectRows, describeSkip, plural, fixed, humanValue, describeSource } = require('./report');
-const { trendChecks, fromHighPct } = require('./rank');
+const {
+  selectRows, selectUnrated, selectSkipped, checkList, trendText, rowWarnings, describeSkip, plural, fixed, humanValue,
+  describeSource,
+} = require('./report');
+const { priceText } = require('./price-text');
+const { namedParams } = require('./settings');
 const { barsForShownRows } = require('./chart-bars');
 const { chartPayload, DEFAULT_CHART_YEARS } = require('./html/chart-payload');
 const { chartLibraryText, ownFile, scriptHash, scriptElementText, styleElementText } = require('./html/inline');
 
-// The ranked table's columns: those of the table format plus the last date.
-// `key` names the row field the page sorts by.
+// The ranked table's columns, those of the table format in its order. `key`
+// names the row field the page sorts by.
 const COLUMNS = [
   { key: 'symbol', label: 'Symbol', text: (r) => r.symbol },
   { key: 'rating', label: 'RS', numeric: true, text: (r) => String(r.rating) },
-  { key: 'close', label: 'Close', numeric: true, text: (r) => fixed(r.close, 2) },
+  { key: 'close', label: 'Close', numeric: true, text: (r) => priceText(r.close) },
   { key: 'fromHighPct', label: 'From high', numeric: true, text: (r) => (Number.isFinite(r.fromHighPct) ? `${r.fromHighPct.toFixed(1)}%` : '-') },
   { key: 'rsiDaily', label: 'RSI d', numeric: true, text: (r) => fixed(r.rsiDaily, 1) },
   { key: 'rsiWeekly', label: 'RSI w', numeric: true, text: (r) => fixed(r.rsiWeekly, 1) },
   { key: 'rsiMonthly', label: 'RSI m', numeric: true, text: (r) => fixed(r.rsiMonthly, 1) },
   { key: 'adx', label: 'ADX', numeric: true, text: (r) => fixed(r.adx, 1) },
   { key: 'avgValue', label: 'Avg value', numeric: true, text: (r) => humanValue(r.avgValue) },
-  { key: 'passes', label: 'Trend', text: (r) => (r.passes ? 'pass' : '-') },
   { key: 'lastDate', label: 'Last date', text: (r) => r.lastDate || '-' },
+  { key: 'passes', label: 'Trend', className: 'trend', text: (r) => r.trend },
 ];
 
-// What each trend-filter check means, with the periods in use.
-function checkLabels(named, nearHighPct) {
-  return {
-    aboveEmaA: `Close above the ${named.emaPeriodA}-bar EMA`,
-    aboveEmaB: `Close above the ${named.emaPeriodB}-bar EMA`,
-    aboveEmaC: `Close above the ${named.emaPeriodC}-bar EMA`,
-    emaBAboveEmaC: `${named.emaPeriodB}-bar EMA above the ${named.emaPeriodC}-bar EMA`,
-    nearHigh: `Close within ${nearHighPct}% of the ${named.highWindow}-bar high`,
-    momentumRising: 'Momentum above its value 63 bars earlier',
-  };
+// The row model's field for a record slot (the rest keep their names).
+const MODEL_FIELD = { lastClose: 'close' };
+
+// The trend checks for the page: each one's label and the row fields of
+// the two values it compares (right scaled by `factor`).
+function pageChecks(result) {
+  return checkList(result).map((c) => ({
+    check: c.check,
+    label: c.label[0].toUpperCase() + c.label.slice(1),
+    left: MODEL_FIELD[c.left] ?? c.left,
+    right: MODEL_FIELD[c.right] ?? c.right,
+    factor: c.factor,
+    kind: c.kind,
+  }));
 }
 
-function rowModel(r, nearHighPct) {
+// What the page knows of a rated row: the screen's own figures and checks.
+function rowModel(result, r) {
   const x = r.record;
-  const checks = trendChecks(x, { nearHighPct });
-  const passes = checks.passes;
-  delete checks.passes;
-  return {
+  const model = {
     symbol: r.symbol,
     rating: r.rating,
     close: x.lastClose,
-    fromHighPct: fromHighPct(x),
+    fromHighPct: r.fromHighPct,
     rsiDaily: x.rsiDaily,
     rsiWeekly: x.rsiWeekly,
     rsiMonthly: x.rsiMonthly,
     adx: x.adx,
     avgValue: r.avgValue,
-    passes,
+    passes: r.passes,
     lastDate: r.lastDate,
     bars: r.bars,
     momentum: x.momentum,
@@ -69,8 +76,14 @@ function rowModel(r, nearHighPct) {
     emaB: x.emaB,
     emaC: x.emaC,
     highMax: x.highMax,
-    checks,
+    checks: r.checks,
   };
+  const warnings = rowWarnings(r);
+  if (warnings.length > 0) model.warnings = warnings;
+  // The Trend cell's text, written into the table only: not part of the
+  // page's data (the script sorts that column by `passes`).
+  Object.defineProperty(model, 'trend', { value: trendText(result, r), enumerable: false });
+  return model;
 }
 
 function summaryText(result, shown) {
@@ -85,9 +98,19 @@ function summaryText(result, shown) {
   ].join(', ');
 }
 
+// A cell's class: numbers right-aligned; the symbol of a row with
+// warnings marked (the mark is drawn by the stylesheet, so that the cell's
+// text stays the symbol).
+function cellAttributes(c, m) {
+  if (c.numeric) return ' class="num"';
+  if (c.className) return ` class="${c.className}"`;
+  if (c.key === 'symbol' && m.warnings) return ` class="warned" title="${htmlText(plural(m.warnings.length, 'warning'))}: see the panel"`;
+  return '';
+}
+
 function tableHtml(models) {
   const head = COLUMNS.map((c) => `<th scope="col" data-key="${c.key}"${c.numeric ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(c.label)}</button></th>`).join('');
-  const body = models.map((m, i) => `<tr data-row="${i}">${COLUMNS.map((c) => `<td${c.numeric ? ' class="num"' : ''}>${htmlText(c.text(m))}</td>`).join('')}</tr>`).join('\n');
+  const body = models.map((m, i) => `<tr data-row="${i}">${COLUMNS.map((c) => `<td${cellAttributes(c, m)}>${htmlText(c.text(m))}</td>`).join('')}</tr>`).join('\n');
   return `<table id="ranked"><thead><tr>${head}</tr></thead><tbody>\n${body}\n</tbody></table>`;
 }
 
@@ -100,34 +123,42 @@ ${items}
 </tbody></table></details>`;
 }
 
-function skippedHtml(skipped) {
+// `total`: how many there are before the display filters.
+function skippedHtml(skipped, total) {
   if (skipped.length === 0) return '';
   const items = skipped.map((s) => `<li>${htmlText(describeSkip(s))}</li>`).join('\n');
-  return `<details class="list" id="skipped"><summary>Skipped files (${skipped.length})</summary><ul>
+  const count = skipped.length < total ? `${skipped.length} of ${total}, those of the symbols shown` : String(skipped.length);
+  return `<details class="list" id="skipped"><summary>Skipped files (${count})</summary><ul>
 ${items}
 </ul></details>`;
 }
 
-// result: what screen() returns; view: the display filters selectRows takes
-// ({ top, minValue, onlyPassing }); options:
-//   params       the parameter vector (default: the one the screen used)
-//   nearHighPct  the trend filter's distance (default: the screen's)
-//   raw, parser  as given to the screen, to read the shown files alike
-//   sample       settings of the built-in universe beyond its source
+// result: what screen() returns; view: the display filters selectRows
+// takes (default: the screen's own, result.settings.view); options:
 //   chartYears   years of bars in each chart (default 2; 0 = all)
 //   strictCharts throw instead of leaving out a chart whose lines would not
 //                end at the record's values
 //   title        page title
-// Returns the whole page as a string.
-function renderHtml(result, view = {}, options = {}) {
-  const params = options.params || result.params;
-  const nearHighPct = options.nearHighPct ?? result.nearHighPct;
-  const named = {};
-  PARAM_NAMES.forEach((name, i) => { named[name] = params[i]; });
-  const rows = selectRows(result, view);
-  const models = rows.map((r) => rowModel(r, nearHighPct));
+// Everything else (parameters, trend filter, how to read the files again)
+// comes from result.settings. Returns the whole page as a string.
+// price-text.js as the page runs it: its exports as velmorantText.
+let priceTextSource = null;
+function priceTextScript() {
+  if (priceTextSource === null) {
+    const file = fs.readFileSync(require.resolve('./price-text'), 'utf8');
+    priceTextSource = `var velmorantText = (function (module) {\n${file}\nreturn module.exports;\n}({ exports: {} }));`;
+  }
+  return priceTextSource;
+}
 
-  const bars = barsForShownRows(result, rows, options);
+function renderHtml(result, view = result.settings.view, options = {}) {
+  const { settings } = result;
+  const { params, nearHighPct } = settings;
+  const named = namedParams(settings);
+  const rows = selectRows(result, view);
+  const models = rows.map((r) => rowModel(result, r));
+
+  const bars = barsForShownRows(result, rows);
   const years = options.chartYears ?? DEFAULT_CHART_YEARS;
   const charts = rows.map((r, i) => {
     const chart = bars[i] === null
@@ -140,12 +171,12 @@ function renderHtml(result, view = {}, options = {}) {
   const data = {
     params: named,
     nearHighPct,
-    checkLabels: checkLabels(named, nearHighPct),
+    checks: pageChecks(result),
     rows: models,
     charts,
   };
   const library = chartLibraryText();
-  const client = scriptElementText(ownFile('client.js'), 'the report script');
+  const client = scriptElementText(`${priceTextScript()}\n${ownFile('client.js')}`, 'the report script');
   const title = options.title || 'velmorant screen';
   const csp = [
     "default-src 'none'",
@@ -164,8 +195,8 @@ function renderHtml(result, view = {}, options = {}) {
     SOURCE: htmlText(`Screen of ${describeSource(result.source)}`),
     SUMMARY: htmlText(summaryText(result, rows.length)),
     TABLE: rows.length > 0 ? tableHtml(models) : `<p class="empty">${htmlText(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.')}</p>`,
-    NOT_RATED: notRatedHtml(result.unrated),
-    SKIPPED: skippedHtml([...result.skipped, ...(result.clashes ?? [])]),
+    NOT_RATED: notRatedHtml(selectUnrated(result, view)),
+    SKIPPED: skippedHtml(selectSkipped(result, view), result.skipped.length + (result.clashes ?? []).length),
     PARAMS: htmlText(PARAM_NAMES.map((name) => `${name} ${named[name]}`).join(', ')),
     NEAR_HIGH: htmlText(String(nearHighPct)),
     LIBRARY: htmlText(`${library.name} ${library.version} (${library.license} License)`),

@@ -100,7 +100,42 @@ export interface ScreenOptions {
   /** Weekdays a symbol's last bar may lag the universe's latest bar, 0 or more. */
   maxStale?: number;
   dateFormat?: 'ymd' | 'mdy' | 'dmy';
+  /** Which rated rows the reports show: only these symbols... */
+  only?: Iterable<string> | null;
+  /** ...only those that pass the trend filter... */
+  onlyPassing?: boolean;
+  /** ...only those trading at least this much a day (average close x volume)... */
+  minValue?: number;
+  /** ...in this order (default: by rating)... */
+  sort?: { key: string; direction: 'asc' | 'desc' | null } | null;
+  /** ...the first `top` of them (0: all). */
+  top?: number;
   onProgress?: (done: number, total: number) => void;
+}
+
+/** The settings of one screen, made once from its options and frozen. */
+export interface ScreenSettings {
+  /** The files and folders given (empty for the sample). */
+  readonly paths: readonly string[];
+  /** The built-in universe screened, or null when files were read. */
+  readonly sample: { readonly symbols: number; readonly years: number; readonly seed: number; readonly bars?: number } | null;
+  /** How bar files are read. */
+  readonly read: { readonly raw: boolean; readonly parser?: string; readonly dateFormat?: 'ymd' | 'mdy' | 'dmy' };
+  /** The record parameter vector. */
+  readonly params: readonly number[];
+  readonly nearHighPct: number;
+  readonly maxStale: number;
+  /** Which rated rows the reports show. */
+  readonly view: {
+    readonly top: number;
+    readonly sort: { key: string; direction: 'asc' | 'desc' | null } | null;
+    readonly minValue: number;
+    readonly onlyPassing: boolean;
+    readonly only: readonly string[] | null;
+  };
+  readonly workers?: number;
+  readonly workerMemoryMb?: number;
+  readonly partBytes?: number;
 }
 
 export interface TrendChecks {
@@ -137,9 +172,12 @@ export interface UnratedRow extends SymbolRow {
 }
 
 export interface ScreenResult {
+  /** The run's settings; every report and `show` reads them from here. */
+  settings: ScreenSettings;
   source:
     | { kind: 'files'; paths: string[]; files: number; unreadablePaths: number }
     | { kind: 'sample'; symbols: number; years: number; seed: number; firstDate: string; lastDate: string };
+  /** The same as settings.params, settings.nearHighPct and settings.maxStale. */
   params: number[];
   nearHighPct: number;
   maxStale: number;

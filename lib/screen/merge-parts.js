@@ -26,9 +26,9 @@ function concat(pieces, key) {
 
 // The whole file read here, for a file the parts could not read on their
 // own (one with quoted fields).
-function readWhole(file, ctx, time) {
+function readWhole({ file, path, symbol }, ctx, time) {
   const t0 = now();
-  const parsed = readBarsFile(file, { ...readOptionsOf(ctx, time), path: ctx.path, symbol: ctx.symbol });
+  const parsed = readBarsFile(file, { ...readOptionsOf(ctx, time), path, symbol });
   const t1 = now();
   time.parse += t1 - t0 - time.read;
   const symbols = parsed.symbols.map((s) => computeOne(s, ctx.params));
@@ -37,18 +37,21 @@ function readWhole(file, ctx, time) {
 }
 
 // readWhole, or its InputError as the result's error.
-function readWholeOrError(file, ctx, time) {
+function readWholeOrError(task, ctx, time) {
   try {
-    return readWhole(file, ctx, time);
+    return readWhole(task, ctx, time);
   } catch (err) {
     if (!(err instanceof InputError)) throw err;
-    return { symbols: [], error: { file, line: err.line, reason: err.reason } };
+    return { symbols: [], error: { file: task.file, line: err.line, reason: err.reason } };
   }
 }
 
-// parts: the results of the part tasks of `file`, in file order. ctx: the
-// read options and params, and the task's `path` and `symbol`. Returns a result as runTask gives for a file.
-function mergeParts(file, parts, ctx) {
+// task: the first part task of a file ({ file, path, symbol }); parts: the
+// results of its part tasks, in file order; ctx: the task context the
+// workers read them with (settings.js's taskContext of the screen's
+// settings). Returns a result as runTask gives for a file.
+function mergeParts(task, parts, ctx) {
+  const { file } = task;
   const time = { read: 0, parse: 0, compute: 0 };
   for (const r of parts) {
     time.read += r.time.read;
@@ -62,7 +65,7 @@ function mergeParts(file, parts, ctx) {
       result.error = { file, line: r.error.line > 0 ? r.error.line + offset : r.error.line, reason: r.error.reason };
       return result;
     }
-    if (r.part && r.part.needsWholeFile) return { ...result, ...readWholeOrError(file, ctx, time) };
+    if (r.part && r.part.needsWholeFile) return { ...result, ...readWholeOrError(task, ctx, time) };
     if (r.ignored) return { ...result, ignored: true };
     offset += r.part.lines;
   }
@@ -102,7 +105,7 @@ function mergeParts(file, parts, ctx) {
     // A symbol found again in another part, away from the part's edges
     // (a file grouped in runs, not wholly): its bars stayed with the
     // worker, so the file is read again, whole, here.
-    if (pieces.some((g) => !g.dates)) return { ...result, ...readWholeOrError(file, ctx, time) };
+    if (pieces.some((g) => !g.dates)) return { ...result, ...readWholeOrError(task, ctx, time) };
     // Lines counted from the file's start, for the repeated dates.
     for (const g of pieces) {
       if (g.lineOffset > 0) for (let i = 0; i < g.lines.length; i++) g.lines[i] += g.lineOffset;

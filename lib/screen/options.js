@@ -133,15 +133,21 @@ function parseSort(text, flag) {
 }
 
 // ---- the table ----
-// name → { type, short?, arg?, help, parse?, commands }
-// `help` may be a function, called when --help is printed.
+// name → { type, short?, arg?, help, parse?, commands, report? }
+// `help` may be a function, called when --help is printed; `parse` gets
+// (text, flag, command); `report` lists an option of screen and show with
+// the report options.
 
 const UNIVERSE = ['screen', 'show'];
 
+// What `show` prints: text for people, or one JSON document.
+const SHOW_FORMATS = ['text', 'json'];
+
 const OPTIONS = {
   format: {
-    type: 'string', arg: 'FORMAT', commands: ['screen'], parse: choice(FORMATS),
-    help: `output format: ${FORMATS.join(', ')} (default ${DEFAULT_FORMAT})`,
+    type: 'string', arg: 'FORMAT', commands: ['screen', 'show'], report: true,
+    parse: (text, flag, command) => choice(command === 'show' ? SHOW_FORMATS : FORMATS)(text, flag),
+    help: `output format: ${FORMATS.join(', ')} (default ${DEFAULT_FORMAT}); for show ${SHOW_FORMATS.join(' or ')} (default ${SHOW_FORMATS[0]})`,
   },
   output: {
     type: 'string', short: 'o', arg: 'FILE', commands: ['screen'],
@@ -149,7 +155,7 @@ const OPTIONS = {
   },
   top: {
     type: 'string', arg: 'N', commands: ['screen'], parse: integer(0, Infinity),
-    help: `show the N first rows (table default ${TABLE_TOP}, other formats all; 0 = all); in the table it also bounds the "Not rated" list`,
+    help: `show the N first rows (table default ${TABLE_TOP}, other formats all; 0 = all); in the table it also bounds the "Not rated" and skipped-rows lists`,
   },
   sort: {
     type: 'string', arg: 'COLUMN', commands: ['screen'], parse: parseSort,
@@ -315,7 +321,7 @@ function parseCommand(command, argv) {
   const values = {};
   for (const [name, raw] of Object.entries(parsed.values)) {
     const o = OPTIONS[name];
-    values[name] = o.parse ? o.parse(raw, `--${name}`) : raw;
+    values[name] = o.parse ? o.parse(raw, `--${name}`, command) : raw;
   }
   return { values, positionals: parsed.positionals };
 }
@@ -354,10 +360,11 @@ function optionLines(names) {
   return out;
 }
 
-// Options of `command` (help aside), less those `other` has too.
+// Options of `command` (help aside), less those `other` has too that are
+// not report options.
 function optionsFor(command, other) {
   return Object.keys(OPTIONS).filter((name) => name !== 'help' && OPTIONS[name].commands.includes(command)
-    && !(other && OPTIONS[name].commands.includes(other)));
+    && !(other && OPTIONS[name].commands.includes(other) && !OPTIONS[name].report));
 }
 
 // Which file's symbol is kept when two files name the same symbol.
@@ -378,9 +385,9 @@ function helpText() {
     ...optionLines(optionsFor('screen', 'show')),
     '',
     'Universe options (screen and show):',
-    ...optionLines(optionsFor('show')),
+    ...optionLines(optionsFor('show').filter((name) => !OPTIONS[name].report)),
     '',
-    ...wrap('show    Prints one symbol of the universe in full: every value of its record, each trend-filter check with its figures, its RS rating within the universe and its last bars.', WIDTH - 8).map((l, i) => (i === 0 ? l : `        ${l}`)),
+    ...wrap('show    Prints one symbol of the universe in full: every value of its record, each trend-filter check with its figures, its RS rating within the universe and its last bars; with --format json, the same as one JSON document, every number in full, with the file it came from.', WIDTH - 8).map((l, i) => (i === 0 ? l : `        ${l}`)),
     '',
     ...wrap('sample  Writes a generated universe as DIR/<SYMBOL>.csv files (Date,Open,High,Low,Close,Volume); with the same settings it is the universe that `velmorant screen` screens without PATHs (--sample-symbols, --sample-years, --sample-seed).', WIDTH - 8).map((l, i) => (i === 0 ? l : `        ${l}`)),
     ...optionLines(optionsFor('sample')),
@@ -397,6 +404,7 @@ function helpText() {
 module.exports = {
   EXIT,
   OPTIONS,
+  SHOW_FORMATS,
   UsageError,
   fail,
   parseCommand,

@@ -31,22 +31,48 @@ function rsRatings(scores) {
 }
 
 const DEFAULT_NEAR_HIGH_PCT = 25;
+// Bars between the momentum score and its earlier value (momentumPrior).
+const MOMENTUM_PRIOR_BARS = 63;
 
-// The trend filter. Every check is false when a value it needs is NaN.
+// The trend filter, one entry per check, in the order every report lists
+// them. Each check compares two values of a record, `left` op `right`
+// (record slot names), the right one scaled by factor(nearHighPct) where
+// the entry has a factor; a comparison with NaN is false, so a check whose
+// values are missing fails. `kind` says what the values are (prices, or
+// momentum scores); `label` and `short` name the check for people, the
+// short form for when it fails, from the names of the EMAs and the high.
 //   aboveEmaA/B/C  close above each of the three EMAs
 //   emaBAboveEmaC  the middle EMA above the slowest one
 //   nearHigh       close within nearHighPct percent below the window high
 //   momentumRising momentum above its value 63 bars earlier
+const TREND_CHECKS = Object.freeze([
+  { check: 'aboveEmaA', left: 'lastClose', op: '>', right: 'emaA', kind: 'price', label: (n) => `close above ${n.A}`, short: (n) => `<${n.A}` },
+  { check: 'aboveEmaB', left: 'lastClose', op: '>', right: 'emaB', kind: 'price', label: (n) => `close above ${n.B}`, short: (n) => `<${n.B}` },
+  { check: 'aboveEmaC', left: 'lastClose', op: '>', right: 'emaC', kind: 'price', label: (n) => `close above ${n.C}`, short: (n) => `<${n.C}` },
+  { check: 'emaBAboveEmaC', left: 'emaB', op: '>', right: 'emaC', kind: 'price', label: (n) => `${n.B} above ${n.C}`, short: (n) => `${n.B}<${n.C}` },
+  {
+    check: 'nearHigh', left: 'lastClose', op: '>=', right: 'highMax', factor: (pct) => 1 - pct / 100, kind: 'price',
+    label: (n) => `close within ${n.pct}% of ${n.high}`, short: () => 'far from high',
+  },
+  {
+    check: 'momentumRising', left: 'momentum', op: '>', right: 'momentumPrior', kind: 'score',
+    label: () => `momentum above its value ${MOMENTUM_PRIOR_BARS} bars ago`, short: () => 'momentum falling',
+  },
+].map(Object.freeze));
+
+// The value a check compares the left one with.
+function rightValue(c, record, nearHighPct) {
+  return c.factor ? record[c.right] * c.factor(nearHighPct) : record[c.right];
+}
+
+// The trend filter: { aboveEmaA, ..., momentumRising, passes }.
 function trendChecks(record, { nearHighPct = DEFAULT_NEAR_HIGH_PCT } = {}) {
-  const c = record.lastClose;
-  const checks = {
-    aboveEmaA: c > record.emaA,
-    aboveEmaB: c > record.emaB,
-    aboveEmaC: c > record.emaC,
-    emaBAboveEmaC: record.emaB > record.emaC,
-    nearHigh: c >= record.highMax * (1 - nearHighPct / 100),
-    momentumRising: record.momentum > record.momentumPrior,
-  };
+  const checks = {};
+  for (const c of TREND_CHECKS) {
+    const left = record[c.left];
+    const right = rightValue(c, record, nearHighPct);
+    checks[c.check] = c.op === '>' ? left > right : left >= right;
+  }
   checks.passes = Object.values(checks).every(Boolean);
   return checks;
 }
@@ -84,24 +110,39 @@ function isStale(lastKey, universeEndKey, maxStale = DEFAULT_MAX_STALE_WEEKDAYS)
   return weekdaysBetween(lastKey, universeEndKey) > maxStale;
 }
 
-// The trend-filter checks with the figures each one compares, for showing
-// why a symbol passes or fails. `periods` names the EMAs by their periods.
-function describeChecks(record, checks, { nearHighPct = DEFAULT_NEAR_HIGH_PCT, periods = {} } = {}) {
+// The checks as people read them, with the run's settings: `periods`
+// names the EMAs by their periods ({ A, B, C }) and `high` the high window
+// in bars. Each entry: { check, label, short, left, op, right, kind,
+// factor } with `factor` the number the right value is scaled by (1 for
+// none).
+function trendCheckList({ nearHighPct = DEFAULT_NEAR_HIGH_PCT, periods = {} } = {}) {
   const ema = (letter) => `EMA${periods[letter] ?? letter}`;
-  const floor = record.highMax * (1 - nearHighPct / 100);
-  return [
-    { check: 'aboveEmaA', label: `close above ${ema('A')}`, short: `<${ema('A')}`, left: record.lastClose, op: '>', right: record.emaA },
-    { check: 'aboveEmaB', label: `close above ${ema('B')}`, short: `<${ema('B')}`, left: record.lastClose, op: '>', right: record.emaB },
-    { check: 'aboveEmaC', label: `close above ${ema('C')}`, short: `<${ema('C')}`, left: record.lastClose, op: '>', right: record.emaC },
-    { check: 'emaBAboveEmaC', label: `${ema('B')} above ${ema('C')}`, short: `${ema('B')}<${ema('C')}`, left: record.emaB, op: '>', right: record.emaC },
-    { check: 'nearHigh', label: `close within ${nearHighPct}% of the high`, short: 'far from high', left: record.lastClose, op: '>=', right: floor },
-    { check: 'momentumRising', label: 'momentum above its value 63 bars ago', short: 'momentum falling', left: record.momentum, op: '>', right: record.momentumPrior },
-  ].map((c) => ({ ...c, pass: Boolean(checks[c.check]) }));
+  const names = {
+    A: ema('A'), B: ema('B'), C: ema('C'), pct: nearHighPct,
+    high: periods.high === undefined ? 'the high' : `the ${periods.high}-bar high`,
+  };
+  return TREND_CHECKS.map((c) => ({
+    check: c.check, label: c.label(names), short: c.short(names), left: c.left, op: c.op, right: c.right,
+    kind: c.kind, factor: c.factor ? c.factor(nearHighPct) : 1,
+  }));
+}
+
+// The trend-filter checks with the figures each one compares, for showing
+// why a symbol passes or fails: trendCheckList's entries with `left` and
+// `right` the record's values and `pass` from `checks`.
+function describeChecks(record, checks, { nearHighPct = DEFAULT_NEAR_HIGH_PCT, periods = {} } = {}) {
+  return trendCheckList({ nearHighPct, periods }).map((c, i) => ({
+    ...c,
+    left: record[c.left],
+    right: rightValue(TREND_CHECKS[i], record, nearHighPct),
+    pass: Boolean(checks[c.check]),
+  }));
 }
 
 module.exports = {
   rsRatings,
   trendChecks,
+  trendCheckList,
   describeChecks,
   fromHighPct,
   weekdaysBetween,

@@ -4,8 +4,9 @@
 // Everything that came from the input is escaped for the terminal.
 
 const {
-  selectRows, selectUnrated, failedChecks, plural, fixed, humanValue, describeSource, NOT_RATED_PREVIEW,
+  selectRows, selectUnrated, trendText, plural, fixed, humanValue, describeSource, NOT_RATED_PREVIEW,
 } = require('./report');
+const { priceText } = require('./price-text');
 const { terminalText } = require('./escape');
 const { SKIPPED_ROWS } = require('./skipped-rows');
 const { engine, nativeError } = require('../engine');
@@ -22,12 +23,6 @@ function padTable(header, rows, rightAligned) {
   const widths = header.map((h, i) => widest(rows.map((r) => r[i]), h.length));
   const line = (cells) => cells.map((c, i) => (rightAligned[i] ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join('  ').trimEnd();
   return [line(header), ...rows.map(line)].join('\n');
-}
-
-// "pass", or "-" with the checks that failed ("- <EMA200, far from high").
-function trendCell(result, row) {
-  if (row.passes) return 'pass';
-  return `- ${failedChecks(result, row).map((c) => c.short).join(', ')}`;
 }
 
 // What the reader counts besides symbols, when the result has it:
@@ -64,8 +59,16 @@ function summaryLine(result, shown) {
   return `${line}.`;
 }
 
-// Per file, the rows skipped of each kind, with the line of the first.
-function skippedRowLines(result) {
+// How many lines a list under the table shows: a few while --top is in
+// effect, all with --top 0.
+function listLimit(view, length) {
+  return view.top > 0 ? Math.min(view.top, NOT_RATED_PREVIEW, length) : length;
+}
+
+// Per file, the rows skipped of each kind with the line of the first, for
+// the files of the symbols listed (`rows`, in the table's order), bounded
+// like the Not rated list.
+function skippedRowLines(result, rows, view) {
   const byFile = new Map();
   for (const k of SKIPPED_ROWS) {
     for (const m of skippedRowFiles(result, k.kind)) {
@@ -75,10 +78,23 @@ function skippedRowLines(result) {
     }
   }
   if (byFile.size === 0) return [];
-  return ['', 'Rows skipped:', ...[...byFile].map(([file, counts]) => `  ${terminalText(file)}: ${counts.join(', ')}`)];
+  const files = [];
+  const listed = new Set();
+  for (const r of rows) {
+    const file = r.origin && r.origin.file;
+    if (!byFile.has(file) || listed.has(file)) continue;
+    listed.add(file);
+    files.push(file);
+  }
+  if (files.length === 0) return [];
+  const limit = listLimit(view, files.length);
+  const out = ['', `Rows skipped in the files of the symbols listed (${plural(files.length, 'file')}):`];
+  for (const file of files.slice(0, limit)) out.push(`  ${terminalText(file)}: ${byFile.get(file).join(', ')}`);
+  if (limit < files.length) out.push(`  ... and ${files.length - limit} more (--top 0 lists all)`);
+  return out;
 }
 
-function render(result, view = {}) {
+function render(result, view = result.settings.view) {
   const rows = selectRows(result, view);
   const out = [`Screen of ${describeSource(result.source, terminalText)}`, ''];
   if (rows.length > 0) {
@@ -87,7 +103,7 @@ function render(result, view = {}) {
     const cells = rows.map((r) => [
       terminalText(r.symbol),
       String(r.rating),
-      fixed(r.record.lastClose, 2),
+      priceText(r.record.lastClose),
       Number.isFinite(r.fromHighPct) ? `${r.fromHighPct.toFixed(1)}%` : '-',
       fixed(r.record.rsiDaily, 1),
       fixed(r.record.rsiWeekly, 1),
@@ -95,16 +111,15 @@ function render(result, view = {}) {
       fixed(r.record.adx, 1),
       humanValue(r.avgValue),
       r.lastDate ?? '-',
-      trendCell(result, r),
+      trendText(result, r),
     ]);
     out.push(padTable(header, cells, right));
   } else {
     out.push(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.');
   }
   const unrated = selectUnrated(result, view);
+  const listed = unrated.slice(0, listLimit(view, unrated.length));
   if (unrated.length > 0) {
-    const limit = view.top > 0 ? Math.min(view.top, NOT_RATED_PREVIEW) : unrated.length;
-    const listed = unrated.slice(0, limit);
     out.push('', `Not rated (${unrated.length}):`);
     const names = listed.map((u) => terminalText(u.symbol));
     const width = widest(names);
@@ -113,11 +128,11 @@ function render(result, view = {}) {
       out.push(`  ... and ${unrated.length - listed.length} more (--top 0 lists all; --format csv gives each with its reason)`);
     }
   }
-  for (const line of skippedRowLines(result)) out.push(line);
+  for (const line of skippedRowLines(result, [...rows, ...listed], view)) out.push(line);
   out.push('');
   if (nativeError) out.push('The native module did not load here; the JavaScript engine gave these records (same results, slower).');
   out.push(summaryLine(result, rows.length));
   return `${out.join('\n')}\n`;
 }
 
-module.exports = { render, trendCell };
+module.exports = { render };

@@ -6,8 +6,9 @@
 
 const path = require('path');
 const { PARAM } = require('../api');
-const { describeChecks } = require('./rank');
+const { describeChecks, trendCheckList } = require('./rank');
 const { terminalText } = require('./escape');
+const { symbolFromFileName } = require('./symbols');
 
 const DEFAULT_FORMAT = 'table';
 // Rows the table shows when --top is not given; other formats show all.
@@ -59,11 +60,15 @@ function sortRows(rows, sort) {
   return keyed.map((k) => k.r);
 }
 
-// view: { top, minValue, onlyPassing, only (Set of symbols or null), sort }
+// view: { top, minValue, onlyPassing, only (symbols, or null for all),
+// sort }: by default the screen's own, result.settings.view.
 // The rated rows to show, after the display filters, in order, limited.
 function selectRows(result, { top = 0, minValue = 0, onlyPassing = false, only = null, sort = null } = {}) {
   let rows = result.rated;
-  if (only) rows = rows.filter((r) => only.has(r.symbol));
+  if (only) {
+    const keep = new Set(only);
+    rows = rows.filter((r) => keep.has(r.symbol));
+  }
   if (minValue > 0) rows = rows.filter((r) => r.avgValue >= minValue);
   if (onlyPassing) rows = rows.filter((r) => r.passes);
   rows = sortRows(rows, sort);
@@ -71,10 +76,25 @@ function selectRows(result, { top = 0, minValue = 0, onlyPassing = false, only =
   return rows;
 }
 
-// The symbols not rated that the report lists (none under --only-passing).
+// The symbols not rated that the report lists: those of --only, and none
+// under --only-passing, as for the rated rows.
 function selectUnrated(result, { onlyPassing = false, only = null } = {}) {
   if (onlyPassing) return [];
-  return only ? result.unrated.filter((u) => only.has(u.symbol)) : result.unrated;
+  if (!only) return result.unrated;
+  const keep = new Set(only);
+  return result.unrated.filter((u) => keep.has(u.symbol));
+}
+
+// The skipped files and the symbols left out of a file for a clash that a
+// report lists, by the same rule: under --only those named after one of
+// its symbols (a clash by its symbol, a file by its name), none under
+// --only-passing.
+function selectSkipped(result, { onlyPassing = false, only = null } = {}) {
+  const all = [...result.skipped, ...(result.clashes ?? [])];
+  if (onlyPassing) return [];
+  if (!only) return all;
+  const keep = new Set(only);
+  return all.filter((s) => keep.has(s.symbol ?? symbolFromFileName(String(s.file))));
 }
 
 // The file a row's symbol was read from, as shown; null for the built-in
@@ -88,11 +108,42 @@ function failedCheckNames(row) {
   return Object.keys(row.checks).filter((check) => !row.checks[check]);
 }
 
+// How the trend checks are named in a run: the periods of its EMAs, its
+// high window and its distance from the high (rank.js's trendCheckList).
+function checkNaming(settings) {
+  const p = settings.params;
+  return {
+    nearHighPct: settings.nearHighPct,
+    periods: { A: p[PARAM.emaPeriodA], B: p[PARAM.emaPeriodB], C: p[PARAM.emaPeriodC], high: p[PARAM.highWindow] },
+  };
+}
+
+// The run's trend checks, named (no figures).
+function checkList(result) {
+  return trendCheckList(checkNaming(result.settings));
+}
+
+// Every trend check of a rated row, named, with its figures and outcome.
+function describeRow(result, row) {
+  return describeChecks(row.record, row.checks, checkNaming(result.settings));
+}
+
 // The checks a rated row fails, each with its short label ("<EMA50").
 function failedChecks(result, row) {
-  const p = result.params;
-  const periods = { A: p[PARAM.emaPeriodA], B: p[PARAM.emaPeriodB], C: p[PARAM.emaPeriodC] };
-  return describeChecks(row.record, row.checks, { nearHighPct: result.nearHighPct, periods }).filter((c) => !c.pass);
+  return describeRow(result, row).filter((c) => !c.pass);
+}
+
+// The Trend column: "pass", or "-" with the checks that failed
+// ("- <EMA200, far from high").
+function trendText(result, row) {
+  if (row.passes) return 'pass';
+  return `- ${failedChecks(result, row).map((c) => c.short).join(', ')}`;
+}
+
+// A row's warnings: the reader's notes on its bars (possible unadjusted
+// splits, ...), plain text; none when the row carries none.
+function rowWarnings(row) {
+  return Array.isArray(row.warnings) ? row.warnings : [];
 }
 
 // "file line 3: reason", every part from the input escaped for a terminal.
@@ -153,7 +204,8 @@ function formatModule(format) {
   return require(FORMAT_TABLE[format].module);
 }
 
-function render(result, format, view, options = {}) {
+// `view` defaults to the screen's own (result.settings.view).
+function render(result, format, view = result.settings.view, options = {}) {
   const m = formatModule(format);
   return format === 'html' ? m.renderHtml(result, view, options) : m.render(result, view, options);
 }
@@ -170,10 +222,15 @@ module.exports = {
   render,
   selectRows,
   selectUnrated,
+  selectSkipped,
   sortRows,
+  checkList,
+  describeRow,
   failedChecks,
   failedCheckNames,
   sourceFile,
+  trendText,
+  rowWarnings,
   describeSkip,
   plural,
   fixed,

@@ -12,6 +12,7 @@
 const { paramsVector, describe, PARAM_NAMES } = require('../api');
 const { DATE_FORMATS } = require('./fields');
 const { checkSampleOptions } = require('./sample');
+const { SORT_KEYS } = require('./report');
 
 const PARSERS = ['auto', 'csv-parse'];
 
@@ -21,6 +22,21 @@ function isObject(value) {
 
 function oneOf(values) {
   return values.map((v) => `'${v}'`).join(', ').replace(/, ([^,]*)$/, ' or $1');
+}
+
+const SORT_COLUMNS = [...new Set(Object.values(SORT_KEYS))];
+const SORT_DIRECTIONS = ['asc', 'desc'];
+
+function isSort(v) {
+  return v === null || (isObject(v) && typeof v.key === 'string'
+    && (v.direction === undefined || v.direction === null || typeof v.direction === 'string'));
+}
+
+function isSymbolList(v) {
+  if (v === null) return true;
+  if (typeof v !== 'object' || typeof v[Symbol.iterator] !== 'function') return false;
+  for (const s of v) if (typeof s !== 'string') return false;
+  return true;
 }
 
 function wholeNumber(min) {
@@ -82,6 +98,25 @@ const SCREEN_OPTIONS = {
     kind: Number.isFinite,
   },
   maxStale: wholeNumber(0),
+  only: {
+    expects: 'an array (or other iterable) of symbols, or null for all',
+    kind: isSymbolList,
+  },
+  onlyPassing: {
+    expects: 'true or false',
+    kind: (v) => typeof v === 'boolean',
+  },
+  minValue: {
+    expects: 'a number of currency units a day, 0 or more',
+    kind: Number.isFinite,
+    allowed: (v) => v >= 0,
+  },
+  sort: {
+    expects: `{ key, direction } with key one of ${oneOf(SORT_COLUMNS)} and direction ${oneOf(SORT_DIRECTIONS)} or null, or null for the rating order`,
+    kind: isSort,
+    allowed: (v) => v === null || (SORT_COLUMNS.includes(v.key) && (v.direction == null || SORT_DIRECTIONS.includes(v.direction))),
+  },
+  top: wholeNumber(0),
   onProgress: {
     expects: 'a function (done, total)',
     kind: (v) => typeof v === 'function',

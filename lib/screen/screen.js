@@ -3,17 +3,18 @@
 // threads, rates momentum across the universe and applies the trend filter.
 
 const fs = require('fs');
-const { decodeRecord, defaultParams, MIN_HISTORY_BARS, STATUS_OK, STATUS_SHORT_HISTORY } = require('../api');
+const { decodeRecord, MIN_HISTORY_BARS, STATUS_OK, STATUS_SHORT_HISTORY } = require('../api');
 const { formatDateKey } = require('../dates');
 const { lineCuts } = require('./csv');
 const { collectInputs } = require('./inputs');
-const { checkSampleOptions, sampleNames, sampleCalendar } = require('./sample');
+const { sampleNames, sampleCalendar } = require('./sample');
 const { runPool, startWorkers, poolSize } = require('./pool');
 const { mergeParts } = require('./merge-parts');
 const { unpackRecords, emptyResult, now } = require('./task');
 const { checkScreenOptions } = require('./screen-options');
 const { SKIPPED_ROWS } = require('./skipped-rows');
-const { rsRatings, trendChecks, fromHighPct, isStale, DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rank');
+const { rsRatings, trendChecks, fromHighPct, isStale } = require('./rank');
+const { screenSettings, taskContext } = require('./settings');
 
 function unratedReason(decoded, entry, params) {
   if (decoded.status === STATUS_SHORT_HISTORY) {
@@ -107,8 +108,15 @@ function fileTasks(files, workers, partBytes) {
 //   nearHighPct  trend filter's distance from the high, in percent
 //   maxStale     weekdays a symbol's last bar may lag the universe's latest
 //                bar and still be rated
+//   only, onlyPassing, minValue, sort, top
+//                which rated rows the reports show (all by default): only
+//                these symbols, only those that pass the trend filter,
+//                only those trading at least minValue a day, in --sort
+//                order ({ key, direction }), the first `top` of them
 //   onProgress   (done, total) after each file or sample symbol
-// Returns { source, rated, unrated, skipped, clashes, files, notices, stats }:
+// Returns { settings, source, rated, unrated, skipped, clashes, files,
+// notices, stats } (and params, nearHighPct and maxStale: the settings'):
+//   settings  the run's settings (settings.js), frozen
 //   skipped   [{ file, line, reason }] files that could not be read
 //   clashes   [{ file, line: 0, symbol, keptFrom, reason }] single symbols
 //             left out because an earlier file already had them (the first
@@ -122,40 +130,37 @@ function fileTasks(files, workers, partBytes) {
 //   each rated/unrated entry has lastDateKey, its last bar as YYYYMMDD
 async function screen(given) {
   // Every option is checked (and `params` made a vector) before anything
-  // is read: screen-options.js.
+  // is read (screen-options.js); the settings are made from them once.
   const options = checkScreenOptions(given);
-  const params = options.params || defaultParams();
-  const nearHighPct = options.nearHighPct ?? DEFAULT_NEAR_HIGH_PCT;
-  const paths = options.paths || [];
+  const settings = screenSettings(options);
+  const { paths, params, nearHighPct, maxStale } = settings;
   const started = now();
 
   let tasks;
   let skipped = [];
   let source;
   const notices = [];
-  const workerData = {
-    params: Array.from(params), raw: Boolean(options.raw), parser: options.parser, dateFormat: options.dateFormat,
-  };
+  // Each worker makes its task context from its own copy of the settings.
+  const workerData = { settings };
   // Workers boot (tens of milliseconds each) while the folders are walked.
   let booting = [];
-  if (paths.length > 0 || options.inputs) {
+  if (settings.sample === null) {
     if (!options.inputs) {
-      booting = startWorkers(poolSize(options.workers, Infinity).size, { workerData, memoryMb: options.workerMemoryMb });
+      booting = startWorkers(poolSize(settings.workers, Infinity).size, { workerData, memoryMb: settings.workerMemoryMb });
     }
     try {
       const { files, problems } = options.inputs || collectInputs(paths);
       skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
-      tasks = fileTasks(files, poolSize(options.workers, files.length).size, options.partBytes);
+      tasks = fileTasks(files, poolSize(settings.workers, files.length).size, settings.partBytes);
       source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
     } catch (err) {
       for (const w of booting) w.terminate().catch(() => {});
       throw err;
     }
   } else {
-    const sample = checkSampleOptions(options.sample);
+    const { sample } = settings;
     const names = sampleNames(sample.symbols, sample.seed);
     tasks = names.map((symbol, id) => ({ id, kind: 'sample', index: id, symbol }));
-    workerData.sample = { seed: sample.seed, years: sample.years, bars: sample.bars };
     const calendar = sampleCalendar(sample);
     source = {
       kind: 'sample', symbols: sample.symbols, years: sample.years, seed: sample.seed,
@@ -163,7 +168,7 @@ async function screen(given) {
     };
   }
 
-  const { size, notice } = poolSize(options.workers, tasks.length);
+  const { size, notice } = poolSize(settings.workers, tasks.length);
   if (notice) notices.push(notice);
   const results = new Array(tasks.length);
   let done = 0;
@@ -171,7 +176,7 @@ async function screen(given) {
     size,
     started: booting,
     workerData,
-    memoryMb: options.workerMemoryMb,
+    memoryMb: settings.workerMemoryMb,
     failed: (task, reason) => emptyResult(task.id, { file: task.file, line: 0, reason }),
     onResult: (r) => {
       results[r.id] = r;
@@ -189,13 +194,15 @@ async function screen(given) {
   const clashes = [];
   const files = { ignored: 0 };
   for (const { kind } of SKIPPED_ROWS) files[kind] = [];
+  let mergeContext = null;
   for (let id = 0; id < tasks.length; id++) {
     let r = results[id];
     const task = tasks[id];
     if (task.kind === 'part') {
       if (task.part > 0) continue;
       const t0 = now();
-      r = mergeParts(task.file, results.slice(id, id + task.parts), { ...workerData, params, path: task.path, symbol: task.symbol });
+      if (mergeContext === null) mergeContext = taskContext(settings);
+      r = mergeParts(task, results.slice(id, id + task.parts), mergeContext);
       for (let k = id; k < id + task.parts; k++) results[k] = null;
       time.merge += now() - t0;
     }
@@ -233,7 +240,6 @@ async function screen(given) {
   // ---- rating ----
   // A symbol whose last bar lags the universe's latest bar by more than
   // maxStale weekdays is not rated: its momentum describes another time.
-  const maxStale = options.maxStale ?? DEFAULT_MAX_STALE_WEEKDAYS;
   let universeEnd = 0;
   for (const e of entries) if (e.lastDate > universeEnd) universeEnd = e.lastDate;
   const rated = [];
@@ -276,7 +282,9 @@ async function screen(given) {
 
   const finished = now();
   return {
+    settings,
     source,
+    // The settings' own values, where programs have read them so far.
     params: Array.from(params),
     nearHighPct,
     maxStale,

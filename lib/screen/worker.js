@@ -4,16 +4,10 @@
 
 const { parentPort, workerData } = require('worker_threads');
 const { runTask, transferables, joinPacks } = require('./task');
-const { sampleCalendar } = require('./sample');
+const { taskContext } = require('./settings');
 
-const ctx = {
-  params: Int32Array.from(workerData.params),
-  raw: Boolean(workerData.raw),
-  parser: workerData.parser,
-  dateFormat: workerData.dateFormat,
-  seed: workerData.sample ? workerData.sample.seed : 0,
-  calendar: workerData.sample ? sampleCalendar(workerData.sample) : null,
-};
+// workerData: { settings } of the screen (settings.js).
+const ctx = taskContext(workerData.settings);
 
 // A message is a batch of tasks; the answer, the batch's results.
 parentPort.on('message', (batch) => {

@@ -16,6 +16,8 @@ const { DEFAULT_PARAMS, PARAM_NAMES, DECODED_NAMES } = require('../../lib/api.js
 const { DEFAULT_SAMPLE } = require('../../lib/screen/sample.js');
 const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('../../lib/screen/rank.js');
 const { OPTIONS } = require('../../lib/screen/options.js');
+const { priceText } = require('../../lib/screen/price-text.js');
+const { writeStyledUniverse } = require('./html-fixtures.js');
 
 const root = path.resolve(__dirname, '..', '..');
 const bin = path.join(root, 'bin', 'velmorant');
@@ -348,6 +350,65 @@ test('show prints every record value by name, each trend check with its figures,
   assert.equal(missing.code, 3);
   assert.match(missing.stderr, /NOSUCH: not among the 31 symbols screened/);
   assert.equal(velmorant('show').code, 2);
+});
+
+test('show --format json: the record in full, the checks with their figures, the last bars and the file', () => {
+  const doc = json('screen', universe);
+  const pick = doc.rated[2];
+  const r = velmorant('show', pick.symbol, universe, '--format', 'json');
+  assert.equal(r.code, 0, r.stderr);
+  const shown = JSON.parse(r.stdout);
+  assert.equal(shown.symbol, pick.symbol);
+  assert.equal(shown.file, path.join(universe, `${pick.symbol}.csv`));
+  assert.deepEqual([shown.rated, shown.rating, shown.ratedAmong, shown.passes], [true, pick.rating, doc.rated.length, pick.passes]);
+  assert.deepEqual(shown.record, pick.record);
+  assert.deepEqual(shown.checks.filter((c) => !c.pass).map((c) => c.check), pick.failedChecks);
+  const near = shown.checks.find((c) => c.check === 'nearHigh');
+  assert.equal(near.right, pick.record.highMax * (1 - doc.nearHighPct / 100));
+  assert.equal(shown.lastBars.length, 10);
+  assert.equal(shown.lastBars[9].date, pick.lastDate);
+  assert.equal(shown.lastBars[9].close, pick.close);
+  assert.deepEqual(shown.warnings, []);
+  const stale = JSON.parse(velmorant('show', 'OLD', universe, '--format', 'json').stdout);
+  assert.deepEqual([stale.rated, stale.status, stale.checks], [false, 'STALE', null]);
+  assert.match(stale.reason, /^stale: last bar/);
+  const bad = velmorant('show', pick.symbol, universe, '--format', 'csv');
+  assert.equal(bad.code, 2);
+  assert.match(bad.stderr, /--format must be text or json, got "csv"/);
+});
+
+test('show reads the bars with the run\'s --raw and --date-format, and writes prices of any magnitude', () => {
+  const dir = writeStyledUniverse({ symbols: 4, scales: [1, 1e-6, 1e4], style: { dates: 'dmy', adjusted: true } });
+  try {
+    const doc = json('screen', dir, '--raw', '--date-format', 'dmy', '--top', '0');
+    assert.equal(doc.rated.length, 3);
+    for (const pick of doc.rated) {
+      const r = velmorant('show', pick.symbol, dir, '--raw', '--date-format', 'dmy');
+      assert.equal(r.code, 0, r.stderr);
+      assert.match(r.stdout, /^Last 10 bars:$/m, pick.symbol);
+      assert.match(r.stdout, new RegExp(`^ {2}lastClose +${priceText(pick.close).replace('.', '\\.')} `, 'm'), pick.symbol);
+      assert.doesNotMatch(r.stdout, / 0\.00 /, pick.symbol);
+      const shown = JSON.parse(velmorant('show', pick.symbol, dir, '--raw', '--date-format', 'dmy', '--format', 'json').stdout);
+      assert.equal(shown.lastBars[9].close, pick.close, `${pick.symbol}: the raw close`);
+    }
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('show lists a symbol\'s warnings, escaped for the terminal, and carries them in its JSON', async () => {
+  const { screen } = require('../../lib/screen/screen.js');
+  const { showModel, renderText } = require('../../lib/screen/commands/show.js');
+  const result = await screen({ paths: [universe], workers: 1 });
+  const row = result.rated[0];
+  const plain = renderText(result, row, showModel(result, row, null));
+  assert.doesNotMatch(plain, /warning/);
+  assert.match(plain, /^Last bars: the bars could not be read again as the screen read them/m);
+  row.warnings = ['possible unadjusted split on 2024-06-03', 'odd \x1b[31mtext\u202e'];
+  const model = showModel(result, row, null);
+  assert.deepEqual(model.warnings, row.warnings);
+  const text = renderText(result, row, model);
+  assert.match(text, /^ {2}warning {5}possible unadjusted split on 2024-06-03\n {2}warning {5}odd \\e\[31mtext\\u202e$/m);
 });
 
 test('--date-format takes ymd, mdy or dmy', () => {

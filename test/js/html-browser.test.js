@@ -14,7 +14,11 @@ const { screen } = require('../../lib/screen/screen');
 const { renderHtml } = require('../../lib/screen/html-report');
 const { chartSeries } = require('../../lib/screen/chart-series');
 const { barsForShownRows } = require('../../lib/screen/chart-bars');
-const { writeHostileUniverse, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE } = require('./html-fixtures');
+const { describeRow } = require('../../lib/screen/report');
+const { priceText, pairTexts, axisTexts } = require('../../lib/screen/price-text');
+const {
+  writeHostileUniverse, writeStyledUniverse, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE,
+} = require('./html-fixtures');
 
 // The browser is not what the sanitizer pass checks: it starts without a
 // preloaded sanitizer runtime and its settings, which would otherwise reach
@@ -117,6 +121,7 @@ describe('HTML report in Chromium', { skip }, () => {
   let browser;
   let folder;
   let sample;
+  let magnitudes;
 
   before(async () => {
     tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-browser-'));
@@ -127,6 +132,19 @@ describe('HTML report in Chromium', { skip }, () => {
       fs.writeFileSync(folder.file, renderHtml(result, { top: 0 }, { strictCharts: true }));
     } finally {
       fs.rmSync(dir, { recursive: true, force: true });
+    }
+    // Penny stocks (1e-6 of the sample's prices), prices in the hundred
+    // thousands and the millions (1e4, 1e5) and plain ones, with month-first dates and an Adj Close column,
+    // screened with --raw and --date-format mdy. 501 bars: the date axis
+    // has a tick on the last bar, at the chart's right edge.
+    const magDir = writeStyledUniverse({ symbols: 9, bars: 501, scales: [1e-6, 1e4, 1, 1e5], style: { dates: 'mdy', adjusted: true } });
+    try {
+      const result = await screen({ paths: [magDir], raw: true, dateFormat: 'mdy', workers: 1 });
+      result.rated[0].warnings = ['possible unadjusted split: close 40.1 on 2024-06-03 after 80.3', '<b>a bar</b> & its "high"'];
+      magnitudes = { result, file: path.join(tmp, 'magnitudes.html') };
+      fs.writeFileSync(magnitudes.file, renderHtml(result, undefined, { strictCharts: true }));
+    } finally {
+      fs.rmSync(magDir, { recursive: true, force: true });
     }
     const result = await screen({ sample: { symbols: 300, years: 10, seed: 1 } });
     sample = { result, file: path.join(tmp, 'sample.html') };
@@ -142,7 +160,7 @@ describe('HTML report in Chromium', { skip }, () => {
   after(async () => {
     if (browser) await browser.close();
     if (tmp) {
-      for (const name of ['profile', 'folder.html', 'sample.html']) fs.rmSync(path.join(tmp, name), { recursive: true, force: true });
+      for (const name of ['profile', 'folder.html', 'sample.html', 'magnitudes.html']) fs.rmSync(path.join(tmp, name), { recursive: true, force: true });
       process.stderr.write(`velmorant: HTML report screenshots kept in ${tmp}\n`);
     }
   });
@@ -246,6 +264,65 @@ describe('HTML report in Chromium', { skip }, () => {
         }
         const off = Math.abs(shown.rsi[i] - full.rsiDaily[from + i]);
         assert.ok(off <= shown.rsiStep * 0.500001, `RSI at ${i}: ${shown.rsi[i]} vs ${full.rsiDaily[from + i]}`);
+      }
+    }
+    assertClean(seen);
+    await page.close();
+  });
+
+  it('writes prices of any magnitude with their digits; axis labels fit, differ, and the last date is whole', async () => {
+    const { page, seen } = await openReport(browser, magnitudes.file, { width: 1000, height: 900 });
+    // The page writes prices by the screener's own rule: the same texts.
+    const values = [0.0001, 0.00018, 0.000176543, 0.6834, 2.845, 412.49, 2104350, 1e7];
+    const texts = (v) => [priceText(v), pairTexts(v, v * 1.0001), axisTexts([v, 2 * v, 3 * v], v)];
+    const inPage = await page.evaluate((vs) => vs.map((v) => [
+      velmorantText.priceText(v), velmorantText.pairTexts(v, v * 1.0001), velmorantText.axisTexts([v, 2 * v, 3 * v], v),
+    ]), values);
+    assert.deepEqual(inPage, values.map(texts));
+
+    const rows = magnitudes.result.rated;
+    const magnitude = rows.map((r) => Math.floor(Math.log10(r.record.lastClose)));
+    assert.ok(Math.min(...magnitude) <= -4 && Math.max(...magnitude) >= 6, `closes from 1e${Math.min(...magnitude)} to 1e${Math.max(...magnitude)}`);
+    for (let k = 0; k < rows.length; k++) {
+      await page.click(`#ranked tbody tr[data-row="${k}"]`);
+      const state = await page.evaluate((row) => ({
+        axes: window.velmorantReport.axes(),
+        cell: document.querySelector(`#ranked tbody tr[data-row="${row}"]`).cells[2].textContent,
+        close: document.querySelector('#stats table').rows[1].cells[1].textContent,
+        details: Array.from(document.querySelectorAll('#stats .checks .detail'), (e) => e.textContent),
+        warnings: Array.from(document.querySelectorAll('#stats .warnings li'), (e) => e.textContent),
+      }), k);
+      const r = rows[k];
+      const what = `${r.symbol} at ${r.record.lastClose}`;
+      assert.equal(state.cell, priceText(r.record.lastClose), what);
+      assert.equal(state.close, priceText(r.record.lastClose), what);
+      assert.deepEqual(state.details, describeRow(magnitudes.result, r).map((c) => {
+        const [left, right] = pairTexts(c.left, c.right, c.kind === 'score' ? 3 : undefined);
+        return `${left} vs ${right}`;
+      }), what);
+      assert.deepEqual(state.warnings, r.warnings ?? [], what);
+      const ySizes = new Set();
+      for (const a of state.axes) {
+        const shown = a.labels.filter((l) => l !== '');
+        assert.ok(shown.length >= 2, `${what}: ${a.chart} ${a.axis} labels ${a.labels}`);
+        if (a.axis === 'y') {
+          ySizes.add(a.size);
+          assert.equal(new Set(a.labels).size, a.labels.length, `${what}: ${a.chart} labels alike: ${a.labels}`);
+          if (a.chart === 'price-chart') assert.deepEqual(a.labels, axisTexts(a.splits, a.step), what);
+          // Each label fits between the chart's left edge and the ticks.
+          a.widths.forEach((w, i) => assert.ok(w + a.tick + a.gap <= a.size, `${what}: "${a.labels[i]}" is ${w} px in an axis of ${a.size}`));
+        } else {
+          // Each date label, centred on its tick, lies within the chart.
+          a.labels.forEach((label, i) => {
+            if (label === '') return;
+            const centre = a.plot.left + a.positions[i];
+            assert.ok(centre - a.widths[i] / 2 >= 0 && centre + a.widths[i] / 2 <= a.width, `${what}: "${label}" at ${centre} of ${a.width} px`);
+          });
+        }
+      }
+      assert.equal(ySizes.size, 1, `${what}: both charts' plots start at the same x`);
+      if (k === magnitude.indexOf(Math.min(...magnitude)) || k === magnitude.indexOf(Math.max(...magnitude))) {
+        await page.screenshot({ path: path.join(tmp, `report-${r.record.lastClose < 1 ? 'penny' : 'millions'}.png`) });
       }
     }
     assertClean(seen);

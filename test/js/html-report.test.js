@@ -16,7 +16,13 @@ const { firstShownIndex, exactDecimals } = require('../../lib/screen/html/chart-
 const { scriptElementText } = require('../../lib/screen/html/inline');
 const { renderHtml } = require('../../lib/screen/html-report');
 const { screen } = require('../../lib/screen/screen');
-const { writeHostileUniverse, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE } = require('./html-fixtures');
+const { selectRows, selectUnrated, trendText } = require('../../lib/screen/report');
+const { render: renderTable } = require('../../lib/screen/report-table');
+const { defaultParams } = require('../../lib/api');
+const { symbolFromFileName } = require('../../lib/screen/symbols');
+const {
+  writeHostileUniverse, writeStyledUniverse, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE,
+} = require('./html-fixtures');
 
 const bin = path.resolve(__dirname, '..', '..', 'bin', 'velmorant');
 
@@ -80,6 +86,11 @@ test('inlined script text can never close its element, and "<!--" is refused', (
   assert.throws(() => scriptElementText('x = 1 <!--y', 'a test'), /<!--/);
 });
 
+// The page's data element, parsed.
+function pageData(page) {
+  return JSON.parse(/<script type="application\/json" id="report-data">([^]*?)<\/script>/.exec(page)[1]);
+}
+
 // Markup of the page with the JSON data and the script bodies cut out.
 function markupOnly(page) {
   return page.replace(/<script\b[^>]*>[^]*?<\/script>/g, '<script></script>').replace(/<style>[^]*?<\/style>/g, '<style></style>');
@@ -123,6 +134,15 @@ test('a report of a hostile folder: no network reference, input text only ever a
     assert.ok(data.charts.every((c) => !c.note), 'every shown symbol has its chart');
     const k = data.rows.findIndex((r) => r.symbol === hostile.symbol);
     assert.ok(Object.is(data.charts[k].ends.emaC, hostile.record.emaC));
+
+    // The skipped files are listed by the rule of the rows: under --only
+    // those named after a listed symbol, none under --only-passing.
+    const broken = symbolFromFileName(HOSTILE_BROKEN_FILE);
+    const skippedList = (view) => /<details class="list" id="skipped"><summary>([^<]*)<\/summary>/.exec(renderHtml(result, view));
+    assert.equal(skippedList({ top: 0 })[1], 'Skipped files (1)');
+    assert.equal(skippedList({ only: [hostile.symbol] }), null);
+    assert.equal(skippedList({ only: [hostile.symbol, broken] })[1], 'Skipped files (1)');
+    assert.equal(skippedList({ onlyPassing: true }), null);
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
@@ -169,4 +189,99 @@ test('a file changed after the screen gets a note instead of a chart, and strict
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }
+});
+
+test('the report draws every shown chart under every setting of the screen, and lists what its filters keep', async () => {
+  const adjusted = { adjusted: true };
+  const mdyAdjusted = { dates: 'mdy', adjusted: true };
+  const cases = [
+    { name: 'Adj Close', style: adjusted, options: {} },
+    { name: '--raw', style: adjusted, options: { raw: true } },
+    { name: '--date-format mdy', style: { dates: 'mdy' }, options: { dateFormat: 'mdy' } },
+    { name: '--date-format dmy', style: { dates: 'dmy' }, options: { dateFormat: 'dmy' } },
+    { name: '--params', style: {}, options: { params: defaultParams({ emaPeriodA: 20, emaPeriodB: 60, highWindow: 120, rsiPeriod: 9 }) } },
+    { name: '--only', style: {}, options: {}, only: (all) => [all.rated[3].symbol, all.unrated[0].symbol, all.rated[1].symbol] },
+    { name: '--only-passing', style: {}, options: { onlyPassing: true } },
+    { name: '--min-value and --top', style: {}, options: { minValue: 1e5, top: 3 } },
+    { name: 'a long file in parts, --raw, mdy', style: mdyAdjusted, oneFile: true, options: { raw: true, dateFormat: 'mdy', partBytes: 20000, workers: 2 } },
+    { name: 'a quoted long file in parts (read whole by the merge)', style: { ...mdyAdjusted, quoted: true }, oneFile: true, options: { dateFormat: 'mdy', partBytes: 20000, workers: 2 } },
+    { name: 'the sample', sample: { symbols: 30, years: 3, seed: 5 }, options: { top: 12 } },
+  ];
+  let failedNamed = 0;
+  for (const c of cases) {
+    const dir = c.sample ? null : writeStyledUniverse({ style: c.style, oneFile: c.oneFile });
+    try {
+      let options = { ...(dir ? { paths: [dir] } : { sample: c.sample }), workers: 1, ...c.options };
+      if (c.only) {
+        const all = await screen(options);
+        options = { ...options, only: c.only(all) };
+      }
+      const result = await screen(options);
+      assert.deepEqual(result.skipped, [], c.name);
+      if (c.oneFile) assert.ok(result.stats.parts > 5, `${c.name}: ${result.stats.parts} parts`);
+      const rows = selectRows(result, result.settings.view);
+      assert.ok(rows.length > 0, `${c.name}: rows shown`);
+      const page = renderHtml(result, undefined, { strictCharts: true });
+      const data = pageData(page);
+      assert.deepEqual(data.rows.map((r) => r.symbol), rows.map((r) => r.symbol), c.name);
+      assert.equal(data.charts.length, rows.length, c.name);
+      data.charts.forEach((chart, i) => {
+        assert.equal(chart.note, undefined, `${c.name}: ${rows[i].symbol}`);
+        assert.ok(chart.days.count > 0 && chart.close.length === chart.days.count, `${c.name}: ${rows[i].symbol} has its series`);
+        assert.ok(Object.is(chart.ends.close, rows[i].record.lastClose) && Object.is(chart.ends.emaA, rows[i].record.emaA), c.name);
+      });
+      // The page's Trend column is the text table's, from the same checks.
+      const trends = [...page.matchAll(/<td class="trend">([^<]*)<\/td>/g)].map((m) => m[1].replace(/&lt;/g, '<'));
+      assert.deepEqual(trends, rows.map((r) => trendText(result, r)), c.name);
+      failedNamed += trends.filter((t) => /^- \S/.test(t)).length;
+      assert.equal(data.params.emaPeriodA, result.settings.params[4], c.name);
+      assert.match(data.checks[0].label, new RegExp(`^Close above EMA${result.settings.params[4]}$`), c.name);
+      // The Not rated list keeps what the rated rows keep.
+      const notRated = selectUnrated(result, result.settings.view).map((u) => u.symbol);
+      const listed = /<details class="list" id="not-rated">[^]*?<\/details>/.exec(page);
+      assert.equal(listed === null, notRated.length === 0, c.name);
+      if (listed) assert.equal((listed[0].match(/<tr><td>/g) || []).length, notRated.length, c.name);
+      if (c.only) {
+        assert.deepEqual(rows.map((r) => r.symbol), [result.rated[1].symbol, result.rated[3].symbol]);
+        assert.deepEqual(notRated, [options.only[1]]);
+      }
+      if (c.options.onlyPassing) assert.ok(rows.every((r) => r.passes) && notRated.length === 0);
+    } finally {
+      if (dir) fs.rmSync(dir, { recursive: true, force: true });
+    }
+  }
+  assert.ok(failedNamed > 10, `${failedNamed} Trend cells name the checks that failed`);
+});
+
+test('velmorant screen --format html reads the charts with the run\'s own --raw and --date-format', () => {
+  const dir = writeStyledUniverse({ style: { dates: 'dmy', adjusted: true } });
+  try {
+    const r = spawnSync(process.execPath, [bin, 'screen', dir, '--raw', '--date-format', 'dmy', '--format', 'html', '--no-progress'], { encoding: 'utf8' });
+    assert.equal(r.status, 0, r.stderr);
+    const data = pageData(r.stdout);
+    assert.ok(data.charts.length > 0);
+    assert.deepEqual(data.charts.filter((c) => c.note), []);
+    const table = spawnSync(process.execPath, [bin, 'screen', dir, '--raw', '--date-format', 'dmy', '--format', 'json', '--no-progress'], { encoding: 'utf8' });
+    assert.deepEqual(data.rows.map((x) => x.close), JSON.parse(table.stdout).rated.map((x) => x.close));
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('the page marks a row with warnings and keeps their texts for its panel; the text table is unchanged by them', async () => {
+  const result = await screen({ sample: { symbols: 12, years: 2, seed: 3 }, workers: 1 });
+  const [a, b] = result.rated;
+  a.warnings = ['possible unadjusted split on 2024-06-03 (close 40.1 after 80.3)', '<b>bar</b> & "high" a hair below its close'];
+  b.warnings = [];
+  const page = renderHtml(result, { top: 3 }, { strictCharts: true });
+  const data = pageData(page);
+  assert.deepEqual(data.rows[0].warnings, a.warnings);
+  assert.equal(data.rows[1].warnings, undefined);
+  assert.match(page, new RegExp(`<tr data-row="0"><td class="warned" title="2 warnings: see the panel">${a.symbol}</td>`));
+  assert.match(page, new RegExp(`<tr data-row="1"><td>${b.symbol}</td>`));
+  assert.ok(!markupOnly(page).includes('<b>bar'), 'warning text is data, not markup');
+  const text = renderTable(result, { top: 3 });
+  delete a.warnings;
+  delete b.warnings;
+  assert.equal(text, renderTable(result, { top: 3 }));
 });

@@ -9,6 +9,8 @@ const assert = require('node:assert/strict');
 const { defaultParams } = require('../../lib/api.js');
 const { trendChecks } = require('../../lib/screen/rank.js');
 const { render, selectRows } = require('../../lib/screen/report.js');
+const { screenSettings } = require('../../lib/screen/settings.js');
+const { priceText, pairTexts, columnTexts, axisTexts } = require('../../lib/screen/price-text.js');
 
 function ratedRow(symbol, rating, fields) {
   const record = {
@@ -23,8 +25,9 @@ function ratedRow(symbol, rating, fields) {
   };
 }
 
-function result(rated, unrated = []) {
+function result(rated, unrated = [], options = {}) {
   return {
+    settings: screenSettings({ paths: ['data\x1b[2J'], ...options }),
     source: { kind: 'files', paths: ['data\x1b[2J'], files: rated.length + unrated.length, unreadablePaths: 0 },
     params: Array.from(defaultParams()),
     nearHighPct: 25,
@@ -120,8 +123,14 @@ test('table: input text escaped, the Not rated list bounded by --top with a way 
   assert.equal(render(r, 'table', { top: 2 }).split('\n').filter((l) => /^ {2}U\d\d/.test(l)).length, 2);
 });
 
+// A row as the screen leaves it: where it was read from, not enumerable.
+function from(row, file) {
+  Object.defineProperty(row, 'origin', { value: { file, path: file }, enumerable: false });
+  return row;
+}
+
 test('table: counts the reader adds are shown when present', () => {
-  const r = result([ratedRow('AAA', 50)]);
+  const r = result([from(ratedRow('AAA', 50), 'y\x1b.csv'), from(ratedRow('BBB', 40), 'z.csv')]);
   r.files = {
     ignored: 1,
     missingDays: [{ file: 'y\x1b.csv', count: 2, line: 5 }, { file: 'z.csv', count: 1, line: 9 }],
@@ -130,6 +139,119 @@ test('table: counts the reader adds are shown when present', () => {
   };
   const text = render(r, 'table', {});
   assert.match(text, /3 missing days \(rows without prices\) skipped, 3 repeated dates \(later rows of a date, with other values\) skipped, 1 incomplete bar \(high, low or close empty or null\) skipped, 1 \.txt file without bar columns ignored/);
-  assert.match(text, /^Rows skipped:\n {2}y\\e\.csv: 2 missing days \(first line 5\)\n {2}z\.csv: 1 missing day \(line 9\), 3 repeated dates \(first line 4\), 1 incomplete bar \(line 2\)$/m);
+  assert.match(text, /^Rows skipped in the files of the symbols listed \(2 files\):\n {2}y\\e\.csv: 2 missing days \(first line 5\)\n {2}z\.csv: 1 missing day \(line 9\), 3 repeated dates \(first line 4\), 1 incomplete bar \(line 2\)$/m);
   assert.deepEqual(JSON.parse(render(r, 'json', {})).files, r.files);
+});
+
+test('table: rows skipped listed for the symbols listed only for the symbols listed only, bounded like Not rated', () => {
+  const rated = Array.from({ length: 14 }, (_, i) => from(ratedRow(`R${String(i).padStart(2, '0')}`, 90 - i), `r${i}.csv`));
+  const unrated = [from(unratedRow('U1', 'short'), 'u1.csv'), from(unratedRow('U2', 'short'), 'u2.csv')];
+  const r = result(rated, unrated);
+  r.files = {
+    ignored: 1,
+    missingDays: [{ file: 'y\x1b.csv', count: 2 }, { file: 'u2.csv', count: 4 }, ...rated.map((_, i) => ({ file: `r${i}.csv`, count: 1 }))],
+  };
+  const listed = (text) => text.split('\n').filter((l) => /^ {2}\S+\.csv: \d+ missing days?$/.test(l));
+  const all = render(r, 'table', { top: 0 });
+  assert.match(all, /20 missing days \(rows without prices\) skipped, 1 \.txt file without bar columns ignored/);
+  assert.match(all, /^Rows skipped in the files of the symbols listed \(15 files\):$/m);
+  // In the order of the table, then of the Not rated list; y\e.csv holds no symbol listed.
+  assert.deepEqual(listed(all), [...rated.map((_, i) => `  r${i}.csv: 1 missing day`), '  u2.csv: 4 missing days']);
+
+  const cases = [
+    { view: { top: 3 }, lines: ['  r0.csv: 1 missing day', '  r1.csv: 1 missing day', '  r2.csv: 1 missing day'], more: 1 }, // R00-R02, U1, U2 listed
+    { view: { top: 50 }, lines: rated.slice(0, 10).map((_, i) => `  r${i}.csv: 1 missing day`), more: 5 },
+    { view: { top: 50, only: ['R05', 'U2', 'U1'] }, lines: ['  r5.csv: 1 missing day', '  u2.csv: 4 missing days'], more: 0 },
+    { view: { top: 50, only: ['U1'] }, lines: [], more: 0 },
+    { view: { top: 50, onlyPassing: true, only: ['R05', 'U2'] }, lines: ['  r5.csv: 1 missing day'], more: 0 },
+  ];
+  for (const { view, lines, more } of cases) {
+    const text = render(r, 'table', view);
+    assert.deepEqual(listed(text), lines, JSON.stringify(view));
+    assert.equal(/^Rows skipped in the files/m.test(text), lines.length > 0, JSON.stringify(view));
+    assert.equal(text.includes(`  ... and ${more} more (--top 0 lists all)\n`), more > 0, JSON.stringify(view));
+  }
+  assert.deepEqual(JSON.parse(render(r, 'json', {})).files, r.files);
+  const escaped = result([from(ratedRow('E', 50), 'y\x1b.csv')]);
+  escaped.files = { ignored: 0, missingDays: [{ file: 'y\x1b.csv', count: 2 }] };
+  assert.match(render(escaped, 'table', {}), /^ {2}y\\e\.csv: 2 missing days$/m);
+});
+
+test('prices keep their significant digits from 0.0001 to 10,000,000 in the table; csv and json keep every digit', () => {
+  const cases = [
+    [0.00018, '0.00018'],
+    [0.000176543, '0.0001765'],
+    [0.0001, '0.0001'],
+    [0.6834, '0.6834'],
+    [0.5, '0.50'],
+    [2.845, '2.845'],
+    [412.49, '412.49'],
+    [412.494, '412.49'],
+    [2104350, '2104350.00'],
+    [10000000, '10000000.00'],
+    [NaN, '-'],
+  ];
+  for (const [close, want] of cases) assert.equal(priceText(close), want, String(close));
+  const rows = cases.map(([close], i) => ratedRow(`P${i}`, 90 - i, { lastClose: close, emaA: close * 0.98 }));
+  const r = result(rows);
+  const table = render(r, 'table', {});
+  for (const [i, [, want]] of cases.entries()) assert.match(table, new RegExp(`^P${i} +\\d+ +${want.replace('.', '\\.')} `, 'm'), want);
+  const csv = render(r, 'csv', {}).trim().split('\n').slice(1).map((l) => l.split(','));
+  const doc = JSON.parse(render(r, 'json', {}));
+  const jsonl = render(r, 'jsonl', {}).trim().split('\n').map((l) => JSON.parse(l));
+  for (const [i, [close]] of cases.entries()) {
+    const ema = close * 0.98;
+    assert.equal(csv[i][3], Number.isNaN(close) ? '' : String(close));
+    assert.equal(csv[i][13], Number.isNaN(ema) ? '' : String(ema));
+    assert.ok(Object.is(doc.rated[i].close, Number.isNaN(close) ? null : close));
+    assert.ok(Object.is(doc.rated[i].record.emaA, Number.isNaN(ema) ? null : ema));
+    assert.ok(Object.is(jsonl[i].close, Number.isNaN(close) ? null : close));
+  }
+});
+
+test('two values compared share their decimals, as many as it takes to tell them apart; so does a column of bars', () => {
+  const cases = [
+    [[0.00018, 0.000176543], ['0.0001800', '0.0001765']],
+    [[412.49, 380.27], ['412.49', '380.27']],
+    [[412.49, 412.4901], ['412.4900', '412.4901']],
+    [[2104350, 2104350.25], ['2104350.00', '2104350.25']],
+    [[2104350, 2104350.0000001], ['2104350.0000000', '2104350.0000001']],
+    [[2.84, 2.79], ['2.84', '2.79']],
+    [[0.00018, 0.00017], ['0.00018', '0.00017']],
+    [[1 + 2 ** -52, 1], ['1.0000000000000002', '1.0000000000000000']],
+    [[5, 5], ['5.00', '5.00']],
+    [[NaN, 3], ['-', '3.00']],
+    [[0.973, 1.002, 3], ['0.973', '1.002']],
+    [[0.97312, 0.97315, 3], ['0.97312', '0.97315']],
+  ];
+  for (const [args, want] of cases) assert.deepEqual(pairTexts(...args), want, String(args));
+  // A column of bars: each price as it was read, the column's decimals shared.
+  const columns = [
+    [[115.68, 116.17, 115.1], ['115.68', '116.17', '115.10']],
+    [[1.2345, 2.84, 3], ['1.2345', '2.8400', '3.0000']],
+    [[0.00018, 0.0002, NaN], ['0.00018', '0.00020', '-']],
+    [[2104350, 2104350.5], ['2104350.00', '2104350.50']],
+    [[1 / 3], ['0.3333333333333333']],
+  ];
+  for (const [values, want] of columns) assert.deepEqual(columnTexts(values), want, String(values));
+});
+
+test('axis labels: decimals from the tick step, K/M/B for large values, never two alike', () => {
+  const cases = [
+    [[0.00015, 0.00016, 0.00017, 0.00018], 0.00001, ['0.00015', '0.00016', '0.00017', '0.00018']],
+    [[0.00002, 0.000025, 0.00003], 0.000005, ['0.000020', '0.000025', '0.000030']],
+    [[2100000, 2102000, 2104000, 2106000], 2000, ['2.100M', '2.102M', '2.104M', '2.106M']],
+    [[2e6, 2.5e6, 3e6], 5e5, ['2.0M', '2.5M', '3.0M']],
+    [[120000, 125000, 130000], 5000, ['120K', '125K', '130K']],
+    [[9500, 10000, 10500], 500, ['9500', '10000', '10500']],
+    [[1.5, 1.75, 2], 0.25, ['1.50', '1.75', '2.00']],
+    [[-1e-12, 0.1, 0.2], 0.1, ['0', '0.1', '0.2']],
+    [[0, 100, 200], 100, ['0', '100', '200']],
+    [[0, 2e5, 4e5], 2e5, ['0', '200K', '400K']],
+    [[0, 5e5, 1e6, 1.5e6], 5e5, ['0', '0.5M', '1.0M', '1.5M']],
+    [[2e9, 4e9], 2e9, ['2B', '4B']],
+    // A step that does not match the ticks still gives distinct labels.
+    [[2104350, 2104351, 2104352], 10, ['2.104350M', '2.104351M', '2.104352M']],
+  ];
+  for (const [values, step, want] of cases) assert.deepEqual(axisTexts(values, step), want, String(values));
 });

@@ -41,19 +41,19 @@ async function run(argv, io) {
   const only = onlySymbols(values);
   const view = {
     top: values.top ?? (format === 'table' ? TABLE_TOP : 0),
-    minValue: values['min-value'] ?? 0,
-    onlyPassing: Boolean(values['only-passing']),
-    only,
-    sort: values.sort ?? null,
+    minValue: values['min-value'],
+    onlyPassing: values['only-passing'],
+    only: only && [...only],
+    sort: values.sort,
   };
 
-  const result = await screenUniverse(values, positionals, io);
+  const result = await screenUniverse(values, positionals, io, view);
   if (result.stats.symbols === 0) {
     warnSkipped(result, io);
     io.stderr.write(nothingToScreen(result, positionals));
     return EXIT.NO_INPUT;
   }
-  const text = render(result, format, view, { output: values.output });
+  const text = render(result, format, result.settings.view, { output: values.output });
   if (values.output !== undefined) writeReportFile(values.output, text);
   else io.stdout.write(text);
   warnSkipped(result, io);

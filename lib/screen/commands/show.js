@@ -3,17 +3,22 @@
 // universe is screened as `screen` would, so the RS rating is the one the
 // symbol has among all the others.
 
-const { EXIT, fail, parseCommand, helpText } = require('../options');
+const { EXIT, fail, parseCommand, helpText, SHOW_FORMATS } = require('../options');
 const { PARAM, DECODED_NAMES } = require('../../api');
 const { formatDateKey } = require('../../dates');
 const { normaliseSymbol, symbolFromFileName } = require('../symbols');
-const { describeChecks } = require('../rank');
 const { terminalText } = require('../escape');
-const { humanValue } = require('../report');
-const { failedChecks } = require('../report');
+const { humanValue, describeRow, failedChecks, rowWarnings } = require('../report');
+const { jsonNumber } = require('../report-json');
+const { priceText, pairTexts, columnTexts } = require('../price-text');
+const { barsForShownRows } = require('../chart-bars');
+const { namedParams } = require('../settings');
 const { screenUniverse, warnSkipped } = require('./universe');
 
 const LAST_BARS = 10;
+
+// Record slots that hold prices or price levels: written by the price rule.
+const PRICE_SLOTS = new Set(['lastClose', 'emaA', 'emaB', 'emaC', 'highMax']);
 
 // What each record slot holds, in the run's own parameters.
 function slotMeaning(p) {
@@ -48,68 +53,85 @@ function columns(rows, right) {
   return rows.map((r) => `  ${r.map((c, i) => (right[i] ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join('  ')}`.trimEnd());
 }
 
-// The symbol's bars, read again from where the screen read them.
-function loadBars(result, row, values) {
-  if (result.source.kind === 'sample') {
-    const { sampleNames, sampleCalendar, sampleSeries, checkSampleOptions } = require('../sample');
-    const s = checkSampleOptions({ symbols: result.source.symbols, years: result.source.years, seed: result.source.seed });
-    const index = sampleNames(s.symbols, s.seed).indexOf(row.symbol);
-    return index < 0 ? null : sampleSeries(s.seed, index, sampleCalendar(s));
+// What `show` reports of a row, in full: the text and the JSON forms are
+// both written from it. `bars` is the symbol's series read again with the
+// screen's settings, or null.
+function showModel(result, row, bars) {
+  const { record } = row;
+  const n = bars ? bars.dates.length : 0;
+  const first = Math.max(0, n - LAST_BARS);
+  const lastBars = [];
+  for (let i = first; i < n; i++) {
+    lastBars.push({
+      date: formatDateKey(bars.dates[i]), high: bars.high[i], low: bars.low[i], close: bars.close[i], volume: bars.volume[i],
+    });
   }
-  if (!row.origin || row.origin.path === undefined) return null;
-  const { readBarsFile } = require('../csv');
-  try {
-    const parsed = readBarsFile(row.origin.path, { raw: Boolean(values.raw), dateFormat: values['date-format'], symbol: symbolFromFileName(row.origin.file) });
-    const list = parsed.symbols;
-    return list.find((x) => normaliseSymbol(x.symbol) === row.symbol) || (list.length === 1 ? list[0] : null);
-  } catch {
-    return null;
-  }
+  const highAt = record.highMaxIndex;
+  return {
+    symbol: row.symbol,
+    file: row.origin && row.origin.file !== undefined ? row.origin.file : null,
+    rated: row.rating !== undefined,
+    rating: row.rating ?? null,
+    ratedAmong: result.rated.length,
+    status: row.status ?? record.statusName,
+    reason: row.reason ?? null,
+    bars: row.bars,
+    firstDate: row.firstDate,
+    lastDate: row.lastDate,
+    passes: row.passes ?? null,
+    checks: row.checks ? describeRow(result, row).map(({ check, label, short, left, op, right, kind, pass }) => ({
+      check, label, short, left, op, right, kind, pass,
+    })) : null,
+    record,
+    highMaxDate: bars && Number.isInteger(highAt) && highAt >= 0 && highAt < n ? formatDateKey(bars.dates[highAt]) : null,
+    lastBars,
+    lastBarsNote: bars ? null : 'the bars could not be read again as the screen read them (the file may have changed since)',
+    warnings: rowWarnings(row),
+    params: namedParams(result.settings),
+    nearHighPct: result.settings.nearHighPct,
+    source: result.source,
+  };
 }
 
-function render(result, row, values) {
-  const bars = loadBars(result, row, values);
-  const p = result.params;
-  const record = row.record;
+function renderText(result, row, m) {
+  const record = m.record;
   const out = [];
-  const from = row.origin && row.origin.file ? ` (${terminalText(row.origin.file)})` : '';
-  out.push(`${terminalText(row.symbol)}${from}`);
-  out.push(`  bars        ${row.bars}, ${row.firstDate ?? '-'} to ${row.lastDate ?? '-'}`);
-  if (row.rating !== undefined) {
-    out.push(`  RS rating   ${row.rating} (1 to 99) among ${result.rated.length} rated symbols (momentum ${figure(record.momentum)})`);
-    out.push(`  trend       ${row.passes ? 'passes the filter' : `fails the filter: ${failedChecks(result, row).map((c) => c.short).join(', ')}`}`);
+  const from = m.file !== null ? ` (${terminalText(m.file)})` : '';
+  out.push(`${terminalText(m.symbol)}${from}`);
+  out.push(`  bars        ${m.bars}, ${m.firstDate ?? '-'} to ${m.lastDate ?? '-'}`);
+  if (m.rated) {
+    out.push(`  RS rating   ${m.rating} (1 to 99) among ${m.ratedAmong} rated symbols (momentum ${figure(record.momentum)})`);
+    out.push(`  trend       ${m.passes ? 'passes the filter' : `fails the filter: ${failedChecks(result, row).map((c) => c.short).join(', ')}`}`);
   } else {
-    out.push(`  not rated   ${terminalText(row.reason)}`);
+    out.push(`  not rated   ${terminalText(m.reason)}`);
   }
+  for (const w of m.warnings) out.push(`  warning     ${terminalText(w)}`);
   out.push('', 'Record:');
-  const meaning = slotMeaning(p);
+  const meaning = slotMeaning(result.settings.params);
   const slotRows = DECODED_NAMES.map((name) => {
-    let value = name === 'status' ? record.statusName : figure(record[name]);
+    let value = name === 'status' ? record.statusName : PRICE_SLOTS.has(name) ? priceText(record[name]) : figure(record[name]);
     if (name === 'avgValue' && Number.isFinite(record[name])) value += ` (${humanValue(record[name])})`;
-    if (name === 'highMaxIndex' && bars && Number.isInteger(record[name]) && record[name] < bars.dates.length) {
-      value += ` (${formatDateKey(bars.dates[record[name]])})`;
-    }
+    if (name === 'highMaxIndex' && m.highMaxDate !== null) value += ` (${m.highMaxDate})`;
     return [name, value, meaning[name]];
   });
   out.push(...columns(slotRows, [false, true, false]));
 
-  if (row.checks) {
-    const periods = { A: p[PARAM.emaPeriodA], B: p[PARAM.emaPeriodB], C: p[PARAM.emaPeriodC] };
-    const checks = describeChecks(record, row.checks, { nearHighPct: result.nearHighPct, periods });
-    out.push('', `Trend filter (${checks.filter((c) => c.pass).length} of ${checks.length} checks pass):`);
-    out.push(...columns(checks.map((c) => [c.pass ? 'pass' : 'FAIL', c.label, `${figure(c.left)} ${c.op} ${figure(c.right)}`]),
-      [false, false, false]));
+  if (m.checks) {
+    out.push('', `Trend filter (${m.checks.filter((c) => c.pass).length} of ${m.checks.length} checks pass):`);
+    out.push(...columns(m.checks.map((c) => {
+      const [left, right] = c.kind === 'price' ? pairTexts(c.left, c.right) : [figure(c.left), figure(c.right)];
+      return [c.pass ? 'pass' : 'FAIL', c.label, `${left} ${c.op} ${right}`];
+    }), [false, false, false]));
   }
 
-  if (bars && bars.dates.length > 0) {
-    const n = bars.dates.length;
-    const first = Math.max(0, n - LAST_BARS);
-    out.push('', `Last ${n - first} bars:`);
+  if (m.lastBars.length > 0) {
+    out.push('', `Last ${m.lastBars.length} bars:`);
+    const prices = ['high', 'low', 'close'].map((key) => columnTexts(m.lastBars.map((b) => b[key])));
     const rows = [['Date', 'High', 'Low', 'Close', 'Volume']];
-    for (let i = first; i < n; i++) {
-      rows.push([formatDateKey(bars.dates[i]), figure(bars.high[i]), figure(bars.low[i]), figure(bars.close[i]), figure(bars.volume[i])]);
-    }
+    m.lastBars.forEach((b, i) => rows.push([b.date, prices[0][i], prices[1][i], prices[2][i], figure(b.volume)]));
     out.push(...columns(rows, [false, true, true, true, true]));
+  } else if (m.lastBarsNote) {
+    out.push('', `Last bars: ${m.lastBarsNote}.`);
   }
   return `${out.join('\n')}\n`;
 }
@@ -121,6 +143,7 @@ async function run(argv, io) {
     return EXIT.OK;
   }
   if (positionals.length === 0) fail('show needs the SYMBOL to show');
+  const format = values.format ?? SHOW_FORMATS[0];
   const [wanted, ...paths] = positionals;
   const symbol = normaliseSymbol(wanted);
   const result = await screenUniverse(values, paths, io);
@@ -133,9 +156,11 @@ async function run(argv, io) {
     io.stderr.write(`velmorant: ${terminalText(symbol)}: ${why}\n`);
     return EXIT.NO_INPUT;
   }
-  io.stdout.write(render(result, row, values));
+  const [bars] = barsForShownRows(result, [row]);
+  const model = showModel(result, row, bars);
+  io.stdout.write(format === 'json' ? `${JSON.stringify(model, jsonNumber, 2)}\n` : renderText(result, row, model));
   warnSkipped(result, io);
   return EXIT.OK;
 }
 
-module.exports = { run };
+module.exports = { run, showModel, renderText };

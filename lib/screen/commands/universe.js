@@ -17,7 +17,9 @@ function sampleSettings(values) {
   return out;
 }
 
-async function screenUniverse(values, paths, io) {
+// Screens the universe the options describe; `view` (screen only) says
+// which rows its reports show: { top, sort, minValue, onlyPassing, only }.
+async function screenUniverse(values, paths, io, view = {}) {
   const sample = sampleSettings(values);
   if (paths.length > 0 && Object.keys(sample).length > 0) {
     fail('--sample-symbols, --sample-years and --sample-seed describe the built-in sample; they cannot be used with PATHs');
@@ -38,6 +40,7 @@ async function screenUniverse(values, paths, io) {
       nearHighPct: values['near-high'],
       maxStale: values['max-stale'],
       dateFormat: values['date-format'],
+      ...view,
       onProgress: progress.onProgress,
     });
   } finally {

@@ -1,7 +1,9 @@
 /* The report page's script: sorting and filtering the ranked table, and the
    chart panel of the selected symbol. It reads its data from the page's
-   JSON element and writes text into the page only through textContent. */
-(function () {
+   JSON element and writes text into the page only through textContent.
+   Prices are written by velmorantText, the screener's own price-text.js,
+   which the report places ahead of this script. */
+(function (prices) {
   'use strict';
 
   var data = JSON.parse(document.getElementById('report-data').textContent);
@@ -22,6 +24,13 @@
 
   function fmt(v, digits) {
     return typeof v === 'number' && isFinite(v) ? v.toFixed(digits) : '-';
+  }
+
+  var priceText = prices.priceText;
+
+  /* A price series' value in the legend. */
+  function legendPrice(u, v) {
+    return v === null || v === undefined ? '--' : priceText(v);
   }
 
   function dayText(day) {
@@ -131,25 +140,100 @@
     };
   }
 
+  /* ---- axes ------------------------------------------------------------
+     Labels are drawn in AXIS_FONT and each axis is as wide as its widest
+     label; the last date label gets room on the right, where uPlot's own
+     margin is narrower than a date. */
+  var AXIS_FONT = '12px ' + getComputedStyle(document.body).fontFamily;
+  var TICK = 10;
+  var GAP = 5;
+  var measure = document.createElement('canvas').getContext('2d');
+  measure.font = AXIS_FONT;
+
+  function textWidth(s) {
+    return measure.measureText(s).width;
+  }
+
+  /* The labels each axis was last given, by chart and axis: what the
+     formatters made, for scripts run against the page. */
+  var drawnLabels = {};
+
+  function keepLabels(u, axisIdx, splits, labels, step) {
+    drawnLabels[u.root.parentNode.id + ':' + axisIdx] = { splits: splits.slice(), labels: labels.slice(), step: step };
+    return labels;
+  }
+
   function xAxis(col, d) {
     return {
       stroke: col.muted,
+      font: AXIS_FONT,
       grid: { stroke: col.grid },
-      ticks: { stroke: col.grid },
+      ticks: { stroke: col.grid, size: TICK },
+      gap: GAP,
       space: 90,
-      values: function (u, splits) {
-        return splits.map(function (v) {
+      values: function (u, splits, axisIdx) {
+        return keepLabels(u, axisIdx, splits, splits.map(function (v) {
           var i = Math.round(v);
           return i >= 0 && i < d.n && d.days[i] !== null ? dayText(d.days[i]) : '';
-        });
+        }));
       },
     };
   }
 
-  function yAxis(col, extra) {
-    var axis = { stroke: col.muted, grid: { stroke: col.grid }, ticks: { stroke: col.grid }, size: 64 };
+  /* Room right of the plot for half of the widest date label. */
+  function datePadding(d) {
+    var half = Math.ceil(textWidth(dayText(d.days[d.n - 1])) / 2) + 4;
+    return function (u, side) { return side === 1 ? half : null; };
+  }
+
+  /* Both charts' y axes are as wide as the widest labels either needs, so
+     that their plots line up: each chart's size function notes what its
+     own labels need and takes the larger of the two, and a chart whose
+     axis was made narrower than that is sized again after the other drew. */
+  var ownWidth = [];
+  var givenWidth = [];
+  var aligning = false;
+
+  function sharedWidth() {
+    var w = 0;
+    ownWidth.forEach(function (x) { if (x > w) w = x; });
+    return w;
+  }
+
+  function yAxisSize(slot) {
+    return function (u, values) {
+      var widest = 0;
+      (values || []).forEach(function (v) { widest = Math.max(widest, textWidth(v)); });
+      ownWidth[slot] = Math.ceil(widest) + TICK + GAP + 2;
+      givenWidth[slot] = sharedWidth();
+      return givenWidth[slot];
+    };
+  }
+
+  function alignAxes() {
+    if (aligning) return;
+    aligning = true;
+    plots.forEach(function (p, slot) {
+      if (givenWidth[slot] !== sharedWidth()) p.redraw(false, true);
+    });
+    aligning = false;
+  }
+
+  function yAxis(col, slot, extra) {
+    var axis = {
+      stroke: col.muted, font: AXIS_FONT, grid: { stroke: col.grid }, ticks: { stroke: col.grid, size: TICK }, gap: GAP,
+      size: yAxisSize(slot),
+    };
     for (var k in extra) axis[k] = extra[k];
     return axis;
+  }
+
+  function priceAxisValues(u, splits, axisIdx, space, step) {
+    return keepLabels(u, axisIdx, splits, prices.axisTexts(splits, step), step);
+  }
+
+  function plainAxisValues(u, splits, axisIdx) {
+    return keepLabels(u, axisIdx, splits, splits.map(function (v) { return String(v); }));
   }
 
   function dateSeries(d) {
@@ -163,7 +247,13 @@
   }
 
   function hiddenPathSeries(label, stroke) {
-    return { label: label, stroke: stroke, paths: function () { return null; }, points: { show: false } };
+    return { label: label, stroke: stroke, value: legendPrice, paths: function () { return null; }, points: { show: false } };
+  }
+
+  function priceLine(label, stroke, width, extra) {
+    var line = { label: label, stroke: stroke, width: width, value: legendPrice, points: { show: false } };
+    for (var k in extra) line[k] = extra[k];
+    return line;
   }
 
   function visibleRange(u, n) {
@@ -256,31 +346,41 @@
     var closeIndex = candles ? 5 : 4;
     var width = chartWidth();
     var cursor = { sync: { key: 'velmorant-report' }, drag: { x: true, y: false } };
+    var padding = [null, datePadding(d), null, null];
+    ownWidth = [];
+    givenWidth = [];
+    drawnLabels = {};
+    var hooks = {
+      setScale: [function (u, key) { if (key === 'x') syncX(u); }],
+      draw: [alignAxes],
+    };
 
     var priceOpts = {
       width: width,
       height: 340,
       cursor: cursor,
+      padding: padding,
       scales: {
         x: { time: false },
         vol: { range: function (u, min, max) { return [0, (max > 0 ? max : 1) * 4]; } },
       },
-      axes: [xAxis(col, d), yAxis(col, {})],
+      axes: [xAxis(col, d), yAxis(col, 0, { values: priceAxisValues })],
       series: [
         dateSeries(d),
         { label: 'Volume', scale: 'vol', fill: col.volume, stroke: col.volume, width: 0, paths: uPlot.paths.bars({ size: [0.7, 40] }), points: { show: false } },
       ].concat(candles ? [hiddenPathSeries('Open', col.muted)] : [], [
         hiddenPathSeries('High', col.muted),
         hiddenPathSeries('Low', col.muted),
-        candles ? hiddenPathSeries('Close', col.fg) : { label: 'Close', stroke: col.fg, width: 1.5, points: { show: false } },
-        { label: 'EMA ' + p.emaPeriodA, stroke: col.emaA, width: 1.25, points: { show: false } },
-        { label: 'EMA ' + p.emaPeriodB, stroke: col.emaB, width: 1.25, points: { show: false } },
-        { label: 'EMA ' + p.emaPeriodC, stroke: col.emaC, width: 1.25, points: { show: false } },
-        { label: p.highWindow + '-bar high', stroke: col.high, width: 1, dash: [6, 4], points: { show: false } },
+        candles ? hiddenPathSeries('Close', col.fg) : priceLine('Close', col.fg, 1.5),
+        priceLine('EMA ' + p.emaPeriodA, col.emaA, 1.25),
+        priceLine('EMA ' + p.emaPeriodB, col.emaB, 1.25),
+        priceLine('EMA ' + p.emaPeriodC, col.emaC, 1.25),
+        priceLine(p.highWindow + '-bar high', col.high, 1, { dash: [6, 4] }),
       ]),
       hooks: {
         drawSeries: candles ? [function (u, si) { if (si === closeIndex) drawCandles(u, d, col); }] : [],
-        setScale: [function (u, key) { if (key === 'x') syncX(u); }],
+        setScale: hooks.setScale,
+        draw: hooks.draw,
       },
     };
     var priceData = [d.x, d.volume].concat(candles ? [d.open] : [], [d.high, d.low, d.close, d.emaA, d.emaB, d.emaC, d.level]);
@@ -288,19 +388,21 @@
       width: width,
       height: 150,
       cursor: cursor,
+      padding: padding,
       scales: { x: { time: false }, y: { range: [0, 100] } },
-      axes: [xAxis(col, d), yAxis(col, { splits: function () { return [0, 30, 50, 70, 100]; } })],
+      axes: [xAxis(col, d), yAxis(col, 1, { splits: function () { return [0, 30, 50, 70, 100]; }, values: plainAxisValues })],
       series: [
         dateSeries(d),
         { label: 'RSI ' + p.rsiPeriod, stroke: col.rsi, width: 1.25, points: { show: false } },
       ],
       hooks: {
-        draw: [function (u) { drawBands(u, col); }],
-        setScale: [function (u, key) { if (key === 'x') syncX(u); }],
+        draw: [function (u) { drawBands(u, col); }].concat(hooks.draw),
+        setScale: hooks.setScale,
       },
     };
     plots.push(new uPlot(priceOpts, priceData, price));
     plots.push(new uPlot(rsiOpts, [d.x, d.rsi], rsi));
+    alignAxes();
   }
 
   /* ---- values and checks ----------------------------------------------- */
@@ -317,16 +419,19 @@
     return tableEl;
   }
 
-  function checkDetail(name, r) {
-    switch (name) {
-      case 'aboveEmaA': return fmt(r.close, 2) + ' vs ' + fmt(r.emaA, 2);
-      case 'aboveEmaB': return fmt(r.close, 2) + ' vs ' + fmt(r.emaB, 2);
-      case 'aboveEmaC': return fmt(r.close, 2) + ' vs ' + fmt(r.emaC, 2);
-      case 'emaBAboveEmaC': return fmt(r.emaB, 2) + ' vs ' + fmt(r.emaC, 2);
-      case 'nearHigh': return fmt(r.fromHighPct, 1) + '% from ' + fmt(r.highMax, 2);
-      case 'momentumRising': return fmt(r.momentum, 3) + ' vs ' + fmt(r.momentumPrior, 3);
-      default: return '';
-    }
+  /* Momentum scores are shown to this many decimals at least. */
+  var SCORE_DECIMALS = 3;
+
+  /* A row's value as a number: JSON has no NaN, and writes it as null. */
+  function num(v) {
+    return typeof v === 'number' ? v : NaN;
+  }
+
+  /* The two values a check compares, "a vs b", from the check's entry in
+     data.checks (the screener's list of trend checks). */
+  function checkDetail(c, r) {
+    var pair = prices.pairTexts(num(r[c.left]), num(r[c.right]) * c.factor, c.kind === 'score' ? SCORE_DECIMALS : undefined);
+    return pair[0] + ' vs ' + pair[1];
   }
 
   function drawStats(k) {
@@ -336,14 +441,15 @@
     box.textContent = '';
     box.appendChild(statsTable([
       ['RS rating', String(r.rating)],
-      ['Close', fmt(r.close, 2)],
+      ['Close', priceText(r.close)],
+      ['From high', fmt(r.fromHighPct, 1) + '%'],
       ['RSI daily (' + p.rsiPeriod + ')', fmt(r.rsiDaily, 1)],
       ['RSI weekly', fmt(r.rsiWeekly, 1)],
       ['RSI monthly', fmt(r.rsiMonthly, 1)],
       ['ADX (' + p.adxPeriod + ')', fmt(r.adx, 1)],
-      ['Momentum now', fmt(r.momentum, 3)],
-      ['Momentum 63 bars ago', fmt(r.momentumPrior, 3)],
-      [p.highWindow + '-bar high', fmt(r.highMax, 2)],
+      ['Momentum now', fmt(r.momentum, SCORE_DECIMALS)],
+      ['Momentum 63 bars ago', fmt(r.momentumPrior, SCORE_DECIMALS)],
+      [p.highWindow + '-bar high', priceText(r.highMax)],
       ['Bars', String(r.bars)],
     ]));
     var h = document.createElement('h3');
@@ -351,23 +457,38 @@
     box.appendChild(h);
     var list = document.createElement('ul');
     list.className = 'checks';
-    Object.keys(data.checkLabels).forEach(function (name) {
+    data.checks.forEach(function (c) {
+      var pass = r.checks[c.check];
       var li = document.createElement('li');
-      li.dataset.check = name;
-      var text = document.createElement('span');
-      text.textContent = data.checkLabels[name];
+      li.dataset.check = c.check;
+      var label = document.createElement('span');
+      label.textContent = c.label;
       var detail = document.createElement('span');
       detail.className = 'detail';
-      detail.textContent = checkDetail(name, r);
-      text.appendChild(detail);
+      detail.textContent = checkDetail(c, r);
+      label.appendChild(detail);
       var mark = document.createElement('span');
-      mark.className = r.checks[name] ? 'pass' : 'fail';
-      mark.textContent = r.checks[name] ? 'pass' : 'fail';
-      li.appendChild(text);
+      mark.className = pass ? 'pass' : 'fail';
+      mark.textContent = pass ? 'pass' : 'fail';
+      li.appendChild(label);
       li.appendChild(mark);
       list.appendChild(li);
     });
     box.appendChild(list);
+    var warnings = r.warnings || [];
+    if (warnings.length > 0) {
+      var wh = document.createElement('h3');
+      wh.textContent = warnings.length === 1 ? 'Warning' : 'Warnings (' + warnings.length + ')';
+      box.appendChild(wh);
+      var wl = document.createElement('ul');
+      wl.className = 'warnings';
+      warnings.forEach(function (w) {
+        var li = document.createElement('li');
+        li.textContent = w;
+        wl.appendChild(li);
+      });
+      box.appendChild(wl);
+    }
   }
 
   /* ---- table ----------------------------------------------------------- */
@@ -475,5 +596,34 @@
   window.velmorantReport = Object.freeze({
     selectedSymbol: function () { return selected >= 0 ? rows[selected].symbol : null; },
     chartData: function () { return shown; },
+    /* Each axis of the charts on screen: the ticks and the labels its
+       formatter gave, the axis' width and where the plot lies, all in CSS
+       pixels, with each label's measured width. */
+    axes: function () {
+      var out = [];
+      plots.forEach(function (p, slot) {
+        var chart = p.root.parentNode.id;
+        [0, 1].forEach(function (axisIdx) {
+          var kept = drawnLabels[chart + ':' + axisIdx];
+          if (!kept) return;
+          var ratio = window.devicePixelRatio || 1;
+          out.push({
+            chart: chart,
+            axis: axisIdx === 0 ? 'x' : 'y',
+            splits: kept.splits,
+            step: kept.step,
+            labels: kept.labels,
+            widths: kept.labels.map(textWidth),
+            positions: kept.splits.map(function (v) { return p.valToPos(v, axisIdx === 0 ? 'x' : 'y'); }),
+            size: axisIdx === 1 ? givenWidth[slot] : null,
+            plot: { left: p.bbox.left / ratio, top: p.bbox.top / ratio, width: p.bbox.width / ratio, height: p.bbox.height / ratio },
+            width: p.width,
+            gap: GAP,
+            tick: TICK,
+          });
+        });
+      });
+      return out;
+    },
   });
-}());
+}(velmorantText));

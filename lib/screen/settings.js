@@ -1,0 +1,74 @@
+'use strict';
+// The settings of one screen, made once from the options it was given and
+// frozen: what was read and how, the record parameters, the rating and
+// trend-filter limits, and which rows the reports show. The screen returns
+// them as result.settings, and every later step (the workers and the merge
+// of a file's parts, the reports and their charts, `show`) reads them from
+// there instead of working a setting out again.
+
+const { PARAM_NAMES, defaultParams } = require('../api');
+const { checkSampleOptions, sampleCalendar } = require('./sample');
+const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rank');
+
+function frozenList(values) {
+  return Object.freeze(Array.from(values));
+}
+
+// options: those screen() takes (see screen.js). Returns
+//   paths        the files and folders given (empty for the sample)
+//   sample       { symbols, years, seed, bars? } of the built-in universe,
+//                or null when files are read
+//   read         { raw, parser, dateFormat }: how bar files are read
+//   params       the record parameter vector, as a list of numbers
+//   nearHighPct  the trend filter's distance from the high, in percent
+//   maxStale     weekdays a symbol's last bar may lag and still be rated
+//   view         { top, sort, minValue, onlyPassing, only }: the rows a
+//                report shows (only: a list of symbols, or null for all)
+//   workers, workerMemoryMb, partBytes  as given (undefined: the pool's
+//                and the splitter's own choice)
+function screenSettings(options = {}) {
+  const paths = options.paths || [];
+  const fromFiles = paths.length > 0 || Boolean(options.inputs);
+  const only = options.only === undefined || options.only === null ? null : frozenList(options.only);
+  return Object.freeze({
+    paths: frozenList(paths),
+    sample: fromFiles ? null : Object.freeze(checkSampleOptions(options.sample)),
+    read: Object.freeze({ raw: Boolean(options.raw), parser: options.parser, dateFormat: options.dateFormat }),
+    params: frozenList(options.params || defaultParams()),
+    nearHighPct: options.nearHighPct ?? DEFAULT_NEAR_HIGH_PCT,
+    maxStale: options.maxStale ?? DEFAULT_MAX_STALE_WEEKDAYS,
+    view: Object.freeze({
+      top: options.top ?? 0,
+      sort: options.sort ?? null,
+      minValue: options.minValue ?? 0,
+      onlyPassing: Boolean(options.onlyPassing),
+      only,
+    }),
+    workers: options.workers,
+    workerMemoryMb: options.workerMemoryMb,
+    partBytes: options.partBytes,
+  });
+}
+
+// The record parameters by name ({ lookbackBars: 253, ... }).
+function namedParams(settings) {
+  const named = {};
+  PARAM_NAMES.forEach((name, i) => { named[name] = settings.params[i]; });
+  return named;
+}
+
+// What a task runs with (task.js's ctx), from the settings: the workers
+// make it from their copy of the settings, the merge of a file's parts
+// from the screen's own.
+function taskContext(settings) {
+  return {
+    params: Int32Array.from(settings.params),
+    raw: settings.read.raw,
+    parser: settings.read.parser,
+    dateFormat: settings.read.dateFormat,
+    seed: settings.sample ? settings.sample.seed : 0,
+    calendar: settings.sample ? sampleCalendar(settings.sample) : null,
+  };
+}
+
+module.exports = { screenSettings, namedParams, taskContext };
