@@ -47,6 +47,9 @@ const { parseArgs } = require('util');
 const native = require('../lib/native');
 const { SLOT, SLOT_NAMES, PARAM_NAMES, STATUS_NAMES, defaultParams } = require('../lib/api');
 const { computeSymbol: computeSymbolJs, version: jsVersion } = require('../lib/js-engine');
+// The slots the timing loops read, looked up once.
+const STATUS_SLOT = SLOT.status;
+const EMA_A_SLOT = SLOT.emaA;
 
 const { values: argv } = parseArgs({
   options: {
@@ -347,7 +350,7 @@ function nativeOver(universe) {
   const f = native.computeSymbol;
   for (let i = 0; i < universe.length; i++) {
     const s = universe[i];
-    sink += f(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[SLOT.emaA];
+    sink += f(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[EMA_A_SLOT];
   }
 }
 
@@ -355,7 +358,7 @@ function baselineOver(universe) {
   const f = baseline.computeSymbol;
   for (let i = 0; i < universe.length; i++) {
     const s = universe[i];
-    sink += f(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[SLOT.emaA];
+    sink += f(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[EMA_A_SLOT];
   }
 }
 
@@ -374,7 +377,7 @@ function agreeBaseline(label, s) {
 function jsOver(universe) {
   for (let i = 0; i < universe.length; i++) {
     const s = universe[i];
-    sink += computeSymbolJs(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[SLOT.emaA];
+    sink += computeSymbolJs(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[EMA_A_SLOT];
   }
 }
 
@@ -436,17 +439,17 @@ function callOverhead() {
   const f = native.computeSymbol;
   const calls = CALLS;
   const nativeCalls = () => {
-    for (let i = 0; i < calls; i++) sink += f(tiny.dates, tiny.high, tiny.low, tiny.close, tiny.volume, PARAMS)[SLOT.status];
+    for (let i = 0; i < calls; i++) sink += f(tiny.dates, tiny.high, tiny.low, tiny.close, tiny.volume, PARAMS)[STATUS_SLOT];
   };
   const jsCalls = () => {
     for (let i = 0; i < calls; i++) {
-      sink += computeSymbolJs(tiny.dates, tiny.high, tiny.low, tiny.close, tiny.volume, PARAMS)[SLOT.status];
+      sink += computeSymbolJs(tiny.dates, tiny.high, tiny.low, tiny.close, tiny.volume, PARAMS)[STATUS_SLOT];
     }
   };
   // An empty call of the same shape, for the cost of the loop and the call.
   const nop = (d, h, l, c, v, p) => p;
   const emptyCalls = () => {
-    for (let i = 0; i < calls; i++) sink += nop(tiny.dates, tiny.high, tiny.low, tiny.close, tiny.volume, PARAMS)[SLOT.status];
+    for (let i = 0; i < calls; i++) sink += nop(tiny.dates, tiny.high, tiny.low, tiny.close, tiny.volume, PARAMS)[STATUS_SLOT];
   };
   const [n, j, e] = interleaved([nativeCalls, jsCalls, emptyCalls], null, Math.max(5, Math.min(ROUNDS, 11)));
   const perCall = (r) => ({ wall: r.wall.median / calls / 1000, cpu: r.cpu.median / calls / 1000 });
@@ -516,7 +519,7 @@ function main() {
     agree(`universe symbol ${i}`, universe[i], PARAMS,
       `makeUniverse(${SYMBOLS}, ${BARS}, ${SEED})[${i}]`);
     statuses[native.computeSymbol(universe[i].dates, universe[i].high, universe[i].low, universe[i].close,
-      universe[i].volume, PARAMS)[SLOT.status]]++;
+      universe[i].volume, PARAMS)[STATUS_SLOT]]++;
     agreeBaseline(`universe symbol ${i}`, universe[i]);
   }
   console.log(`agreement: all 16 slots identical (Object.is) on ${fmt(SYMBOLS, 0)} universe symbols `
