@@ -3,6 +3,7 @@
 #include "addon/arguments.h"
 #include "addon/entries.h"
 #include "addon/evaluate_record.h"
+#include "addon/pack_symbol_record.h"
 #include "addon/symbol_record.h"
 
 namespace velmorant {

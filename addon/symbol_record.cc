@@ -1,6 +1,9 @@
-#include "addon/symbol_record.h"
+// packSymbolRecord: the finished record as a new Float64Array.
+#include "addon/pack_symbol_record.h"
 
 #include <cstring>
+
+#include "addon/symbol_record.h"
 
 namespace velmorant {
 

@@ -45,8 +45,11 @@ const os = require('os');
 const { parseArgs } = require('util');
 
 const native = require('../lib/native');
-const { SLOT_NAMES, PARAM_NAMES, defaultParams } = require('../lib/api');
+const { SLOT, SLOT_NAMES, PARAM_NAMES, STATUS_NAMES, defaultParams } = require('../lib/api');
 const { computeSymbol: computeSymbolJs, version: jsVersion } = require('../lib/js-engine');
+// The slots the timing loops read, looked up once.
+const STATUS_SLOT = SLOT.status;
+const EMA_A_SLOT = SLOT.emaA;
 
 const { values: argv } = parseArgs({
   options: {
@@ -220,6 +223,12 @@ function withParams(overrides) {
   return defaultParams(overrides);
 }
 
+// The range each parameter of the random cases is drawn from, inclusive.
+const EDGE_PARAM_RANGES = {
+  lookbackBars: [0, 420], priorExtraBars: [-100, 400], highWindow: [-10, 2000], volumeWindow: [-10, 2000],
+  emaPeriodA: [-3, 300], emaPeriodB: [-3, 300], emaPeriodC: [-3, 300], rsiPeriod: [-2, 70], adxPeriod: [-2, 70],
+};
+
 // Short series, odd parameters and bad or missing prices, all on calendar
 // dates; each case is checked on a few generated series.
 function edgeSweep() {
@@ -304,8 +313,7 @@ function edgeSweep() {
     const len = pick(240, 1800);
     const from = pick(0, 1800 - len);
     const t = sliceSeries(base, from, from + len);
-    const params = new Int32Array([pick(0, 420), pick(-100, 400), pick(-10, 2000), pick(-10, 2000),
-      pick(-3, 300), pick(-3, 300), pick(-3, 300), pick(-2, 70), pick(-2, 70)]);
+    const params = Int32Array.from(PARAM_NAMES, (name) => pick(...EDGE_PARAM_RANGES[name]));
     let edit = 'none';
     if (random() < 0.3) {
       const field = ['high', 'low', 'close', 'volume'][pick(0, 3)];
@@ -342,7 +350,7 @@ function nativeOver(universe) {
   const f = native.computeSymbol;
   for (let i = 0; i < universe.length; i++) {
     const s = universe[i];
-    sink += f(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[2];
+    sink += f(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[EMA_A_SLOT];
   }
 }
 
@@ -350,7 +358,7 @@ function baselineOver(universe) {
   const f = baseline.computeSymbol;
   for (let i = 0; i < universe.length; i++) {
     const s = universe[i];
-    sink += f(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[2];
+    sink += f(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[EMA_A_SLOT];
   }
 }
 
@@ -369,7 +377,7 @@ function agreeBaseline(label, s) {
 function jsOver(universe) {
   for (let i = 0; i < universe.length; i++) {
     const s = universe[i];
-    sink += computeSymbolJs(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[2];
+    sink += computeSymbolJs(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[EMA_A_SLOT];
   }
 }
 
@@ -431,17 +439,17 @@ function callOverhead() {
   const f = native.computeSymbol;
   const calls = CALLS;
   const nativeCalls = () => {
-    for (let i = 0; i < calls; i++) sink += f(tiny.dates, tiny.high, tiny.low, tiny.close, tiny.volume, PARAMS)[0];
+    for (let i = 0; i < calls; i++) sink += f(tiny.dates, tiny.high, tiny.low, tiny.close, tiny.volume, PARAMS)[STATUS_SLOT];
   };
   const jsCalls = () => {
     for (let i = 0; i < calls; i++) {
-      sink += computeSymbolJs(tiny.dates, tiny.high, tiny.low, tiny.close, tiny.volume, PARAMS)[0];
+      sink += computeSymbolJs(tiny.dates, tiny.high, tiny.low, tiny.close, tiny.volume, PARAMS)[STATUS_SLOT];
     }
   };
   // An empty call of the same shape, for the cost of the loop and the call.
   const nop = (d, h, l, c, v, p) => p;
   const emptyCalls = () => {
-    for (let i = 0; i < calls; i++) sink += nop(tiny.dates, tiny.high, tiny.low, tiny.close, tiny.volume, PARAMS)[0];
+    for (let i = 0; i < calls; i++) sink += nop(tiny.dates, tiny.high, tiny.low, tiny.close, tiny.volume, PARAMS)[STATUS_SLOT];
   };
   const [n, j, e] = interleaved([nativeCalls, jsCalls, emptyCalls], null, Math.max(5, Math.min(ROUNDS, 11)));
   const perCall = (r) => ({ wall: r.wall.median / calls / 1000, cpu: r.cpu.median / calls / 1000 });
@@ -506,12 +514,12 @@ function main() {
 
   // Agreement first: the timings mean nothing unless both compute the same.
   t0 = Date.now();
-  const statuses = [0, 0, 0];
+  const statuses = STATUS_NAMES.map(() => 0);
   for (let i = 0; i < universe.length; i++) {
     agree(`universe symbol ${i}`, universe[i], PARAMS,
       `makeUniverse(${SYMBOLS}, ${BARS}, ${SEED})[${i}]`);
     statuses[native.computeSymbol(universe[i].dates, universe[i].high, universe[i].low, universe[i].close,
-      universe[i].volume, PARAMS)[0]]++;
+      universe[i].volume, PARAMS)[STATUS_SLOT]]++;
     agreeBaseline(`universe symbol ${i}`, universe[i]);
   }
   console.log(`agreement: all 16 slots identical (Object.is) on ${fmt(SYMBOLS, 0)} universe symbols `

@@ -12,6 +12,7 @@
 
 #include "addon/evaluate_record.h"
 #include "addon/evaluate_record_by_kernels.h"
+#include "addon/symbol_record.h"
 #include "bench/series.h"
 #include "calendar/period_closes.h"
 #include "indicators/indicators.h"
@@ -25,8 +26,6 @@ const Series& seriesOf(std::int64_t bars) {
   static Series s500 = makeSeries(500, 1), s5000 = makeSeries(5000, 2), s50000 = makeSeries(50000, 3);
   return bars == 500 ? s500 : bars == 5000 ? s5000 : s50000;
 }
-
-const std::int32_t kParams[9] = {253, 63, 253, 50, 50, 150, 200, 14, 14};
 
 velmorant::BarSeries barsOf(const Series& s) {
   return velmorant::BarSeries{s.dates.data(), s.high.data(), s.low.data(), s.close.data(), s.volume.data(),
@@ -73,16 +72,16 @@ void BM_periodCloses(benchmark::State& st) {
 }
 void BM_recordByKernels(benchmark::State& st) {
   perBar(st, [](const Series& s) {
-    double record[16];
-    velmorant::evaluateRecordByKernels(barsOf(s), kParams, record);
-    return record[13];
+    double record[velmorant::RECORD_SLOTS];
+    velmorant::evaluateRecordByKernels(barsOf(s), velmorant::DEFAULT_PARAMS, record);
+    return record[velmorant::SLOT_ADX];
   });
 }
 void BM_recordSinglePass(benchmark::State& st) {
   perBar(st, [](const Series& s) {
-    double record[16];
-    velmorant::evaluateRecord(barsOf(s), kParams, record);
-    return record[13];
+    double record[velmorant::RECORD_SLOTS];
+    velmorant::evaluateRecord(barsOf(s), velmorant::DEFAULT_PARAMS, record);
+    return record[velmorant::SLOT_ADX];
   });
 }
 
@@ -102,9 +101,9 @@ void BM_recordUniverse(benchmark::State& state) {
   const std::vector<Series>& u = universeOf(state.range(0));
   std::size_t next = 0;
   for (auto _ : state) {
-    double record[16];
-    velmorant::evaluateRecord(barsOf(u[next]), kParams, record);
-    benchmark::DoNotOptimize(record[13]);
+    double record[velmorant::RECORD_SLOTS];
+    velmorant::evaluateRecord(barsOf(u[next]), velmorant::DEFAULT_PARAMS, record);
+    benchmark::DoNotOptimize(record[velmorant::SLOT_ADX]);
     next = next + 1 == u.size() ? 0 : next + 1;
   }
   state.SetItemsProcessed(state.iterations() * state.range(0));

@@ -19,6 +19,7 @@
 // the machine. Loads build/Release unless VELMORANT_BUILD names another build.
 
 const native = require('../lib/native');
+const { SLOT, defaultParams } = require('../lib/api');
 
 function parseArgs(argv) {
   const options = { calls: 1000000, batch: 10000, maxGrowthMb: null };
@@ -61,7 +62,7 @@ function series(count, seed) {
   return { dates, high, low, close, volume };
 }
 
-const PARAMS = Int32Array.of(253, 63, 253, 50, 50, 150, 200, 14, 14);
+const PARAMS = defaultParams();
 const ordinary = [series(750, 1), series(800, 2), series(900, 3)];
 const long = series(6000, 4); // weekly closes beyond the stack buffer
 const short = series(200, 5); // stopped by the history gate
@@ -80,7 +81,7 @@ function call(k) {
     throw new Error('expected a TypeError');
   }
   const s = k % 10 === 9 ? long : k % 50 === 48 ? short : ordinary[k % 3];
-  return native.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[0];
+  return native.computeSymbol(s.dates, s.high, s.low, s.close, s.volume, PARAMS)[SLOT.status];
 }
 
 const MiB = 1024 * 1024;

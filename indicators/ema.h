@@ -4,15 +4,14 @@
 
 #include <cstdint>
 
-#include "indicators/double_pair.h"
 #include "indicators/double_quad.h"
 #include "indicators/floating_point.h"
 
 namespace velmorant {
 
 // The state is written for any value type with lane-wise * and +: a double,
-// or a pair or a quad of doubles so that several averages of the same series
-// advance together.
+// or a quad of doubles so that several averages of the same series advance
+// together.
 template <typename T>
 struct EmaStateOf {
   T alpha;
@@ -20,20 +19,11 @@ struct EmaStateOf {
   T value;
 };
 using EmaState = EmaStateOf<double>;
-using EmaPairState = EmaStateOf<DoublePair>;
 using EmaQuadState = EmaStateOf<DoubleQuad>;
 
 inline EmaState emaStart(double first, std::int32_t period) {
   const double alpha = 2.0 / (static_cast<double>(period) + 1.0);
   return EmaState{alpha, 1.0 - alpha, first};
-}
-
-// Two averages of one series: the first lane with periodA, the second with
-// periodB.
-inline EmaPairState emaPairStart(double first, std::int32_t periodA, std::int32_t periodB) {
-  const EmaState a = emaStart(first, periodA);
-  const EmaState b = emaStart(first, periodB);
-  return EmaPairState{makePair(a.alpha, b.alpha), makePair(a.beta, b.beta), bothLanes(first)};
 }
 
 // Three averages of one series in the first three lanes, with periodA,

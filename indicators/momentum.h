@@ -4,13 +4,9 @@
 
 #include <cstdint>
 
-namespace velmorant {
+#include "indicators/constants.h"  // MOMENTUM_HORIZON, MOMENTUM_REACH
 
-// One quarter of trading days: the shortest horizon, the step between
-// horizons, and how far before the last bar the prior score is taken.
-inline constexpr std::int32_t MOMENTUM_HORIZON = 63;
-// The longest horizon: the oldest bar the score at bar k reads is k - 252.
-inline constexpr std::int32_t MOMENTUM_REACH = 4 * MOMENTUM_HORIZON;
+namespace velmorant {
 
 // Score at bar k: ((0.2 r126 + 0.4 r63) + 0.2 r189) + 0.2 r252, where rH is
 // close[k] / close[k - H] - 1. Requires k >= MOMENTUM_REACH (the caller

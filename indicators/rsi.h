@@ -67,16 +67,6 @@ inline bool rsiDefined(std::int64_t count, std::int32_t period) { return period 
 // element is read then).
 double rsiWilder(const double* values, std::int32_t count, std::int32_t period);
 
-struct RsiPair {
-  double a;
-  double b;
-};
-
-// rsiWilder of two series with the same period. Their chains are
-// independent, so one loop over both lets them overlap.
-RsiPair rsiWilderTwo(const double* a, std::int32_t countA, const double* b, std::int32_t countB,
-                     std::int32_t period);
-
 // The RSI of a series whose elements arrive one at a time: the same steps as
 // rsiWilder, in the same order, for a caller that learns each element only
 // when it is final (a week's close when the next week opens).

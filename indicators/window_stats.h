@@ -4,10 +4,9 @@
 
 #include <cstdint>
 
-namespace velmorant {
+#include "indicators/constants.h"  // DOLLAR_VOLUME_SCALE, HIGH_FLOOR
 
-inline constexpr double DOLLAR_VOLUME_SCALE = 10000000.0;
-inline constexpr double HIGH_FLOOR = -1e300;
+namespace velmorant {
 
 // Bars a trailing window covers: min(window, count); 0 or less means none.
 inline std::int32_t windowWidth(std::int32_t window, std::int32_t count) { return window < count ? window : count; }

@@ -3,7 +3,7 @@
 // the argument checks, a record of NaN with the bar count and last index,
 // the history gate and, when it passes, the single pass.
 
-const { SLOT, RECORD_SLOTS } = require('../layout');
+const { SLOT, RECORD_SLOTS, STATUS_OK } = require('../layout');
 const { checkComputeSymbolArguments } = require('./arguments');
 const { historyGate } = require('./history-gate');
 const { fillRecord } = require('./single-pass');
@@ -16,7 +16,7 @@ function computeSymbol(dates, high, low, close, volume, params) {
   out[SLOT.barCount] = n;
   out[SLOT.lastIndex] = n - 1;
   const status = historyGate(close, n, params, gateResult);
-  if (status !== 0) {
+  if (status !== STATUS_OK) {
     out[SLOT.status] = status;
     return out;
   }

@@ -3,7 +3,7 @@
 // threads, rates momentum across the universe and applies the trend filter.
 
 const fs = require('fs');
-const { decodeRecord, MIN_HISTORY_BARS, STATUS_OK, STATUS_SHORT_HISTORY } = require('../api');
+const { decodeRecord, PARAM, MIN_HISTORY_BARS, STATUS_OK, STATUS_SHORT_HISTORY } = require('../api');
 const { formatDateKey } = require('../dates');
 const { lineCuts } = require('./csv');
 const { collectInputs } = require('./inputs');
@@ -18,12 +18,12 @@ const { screenSettings, taskContext } = require('./settings');
 
 function unratedReason(decoded, entry, params) {
   if (decoded.status === STATUS_SHORT_HISTORY) {
-    const needed = Math.max(MIN_HISTORY_BARS, params[0]);
+    const needed = Math.max(MIN_HISTORY_BARS, params[PARAM.lookbackBars]);
     return `short history: ${decoded.barCount} bar${decoded.barCount === 1 ? '' : 's'}, at least ${needed} needed`;
   }
   if (decoded.status !== STATUS_OK) {
     const where = entry.note ? ` (${entry.note})` : '';
-    return `bad price: a close at or below zero in the last ${Math.max(1, params[0])} bars${where}`;
+    return `bad price: a close at or below zero in the last ${Math.max(1, params[PARAM.lookbackBars])} bars${where}`;
   }
   return 'momentum not computable (a missing or zero close at one of its horizon bars)';
 }

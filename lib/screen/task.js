@@ -10,8 +10,7 @@ const { readBarsFile, readFilePart, formatDateKey, InputError } = require('./csv
 const { sampleSeries } = require('./sample');
 const { orderSeries, BAR_COLUMNS } = require('./series');
 const { newTally, addTally } = require('./skipped-rows');
-
-const STATUS_BAD_PRICE = 2;
+const { PARAM, SLOT, STATUS_BAD_PRICE } = require('../layout');
 
 // Milliseconds on a monotonic clock.
 function now() {
@@ -39,7 +38,7 @@ function computeOne(series, params) {
     firstDate: n > 0 ? series.dates[0] : 0,
     lastDate: n > 0 ? series.dates[n - 1] : 0,
   };
-  if (record[0] === STATUS_BAD_PRICE) out.note = badPriceNote(series, params[0]);
+  if (record[SLOT.status] === STATUS_BAD_PRICE) out.note = badPriceNote(series, params[PARAM.lookbackBars]);
   return out;
 }
 

@@ -3,7 +3,7 @@
 # UndefinedBehaviorSanitizer) and runs each for a bounded time, one after
 # the other:
 #
-#   fuzz_kernels        emaSeries, rsiWilder/rsiWilderTwo, adxWilder,
+#   fuzz_kernels        emaSeries, rsiWilder, adxWilder,
 #                       averageDollarVolume, highestHigh, momentumScore
 #   fuzz_period_closes  periodCloses over any dates and closes, against a
 #                       plain reduction with weekKey and monthKey

@@ -1,7 +1,7 @@
-// libFuzzer target for the numeric kernels: emaSeries, rsiWilder and
-// rsiWilderTwo, adxWilder, averageDollarVolume, highestHigh and momentumScore
-// (at a bar it may read), over arrays of exactly the given length with any
-// doubles and any 32-bit period or window.
+// libFuzzer target for the numeric kernels: emaSeries, rsiWilder, adxWilder,
+// averageDollarVolume, highestHigh and momentumScore (at a bar it may read),
+// over arrays of exactly the given length with any doubles and any 32-bit
+// period or window.
 //
 // Input: a kernel selector, a period, a layout byte, then the values (one
 // byte each from a small table, or full doubles).
@@ -54,7 +54,7 @@ bool isRsi(double r) { return std::isnan(r) || (r >= 0.0 && r <= 100.0); }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
-  const std::uint8_t kernel = in.byte() % 7;
+  const std::uint8_t kernel = in.byte() % 6;
   const std::int32_t period = in.period(14);
   const std::int32_t second = in.period(0);
   const std::vector<double> values = readValues(in);
@@ -79,18 +79,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     }
     case 2: {
-      // Two series of different lengths through the paired loop.
-      const std::size_t split = total == 0 ? 0 : static_cast<std::size_t>(static_cast<std::uint32_t>(second)) % (total + 1);
-      ExactArray<double> a = exact(values, 0, split);
-      ExactArray<double> b = exact(values, split, total - split);
-      const auto countA = static_cast<std::int32_t>(split);
-      const auto countB = static_cast<std::int32_t>(total - split);
-      const RsiPair pair = rsiWilderTwo(a.data(), countA, b.data(), countB, period);
-      FUZZ_CHECK(sameValue(pair.a, rsiWilder(a.data(), countA, period)));
-      FUZZ_CHECK(sameValue(pair.b, rsiWilder(b.data(), countB, period)));
-      break;
-    }
-    case 3: {
       const std::size_t count = total / 3;
       ExactArray<double> high = exact(values, 0, count);
       ExactArray<double> low = exact(values, count, count);
@@ -99,7 +87,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (count < 2) FUZZ_CHECK(std::isnan(adx));
       break;
     }
-    case 4: {
+    case 3: {
       const std::size_t count = total / 2;
       ExactArray<double> close = exact(values, 0, count);
       ExactArray<double> volume = exact(values, count, count);
@@ -111,7 +99,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (width < 0) FUZZ_CHECK(std::bit_cast<std::uint64_t>(adv) == std::bit_cast<std::uint64_t>(-0.0));
       break;
     }
-    case 5: {
+    case 4: {
       ExactArray<double> high = exact(values, 0, total);
       const auto count = static_cast<std::int32_t>(total);
       const HighestHigh h = highestHigh(high.data(), count, period);

@@ -27,7 +27,6 @@ using namespace velmorant_fuzz;
 
 namespace {
 
-constexpr std::int32_t USUAL_PARAMS[PARAM_COUNT] = {253, 63, 253, 50, 50, 150, 200, 14, 14};
 constexpr std::uint64_t QUIET_NAN_BITS = 0x7FF8000000000000ULL;
 
 struct Civil {
@@ -192,7 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ExactArray<std::int32_t> params(PARAM_COUNT);
   const std::uint16_t mask = in.u16();
   for (int k = 0; k < PARAM_COUNT; ++k) {
-    params[static_cast<std::size_t>(k)] = (mask >> k) & 1 ? in.period(static_cast<std::int32_t>(n)) : USUAL_PARAMS[k];
+    params[static_cast<std::size_t>(k)] = (mask >> k) & 1 ? in.period(static_cast<std::int32_t>(n)) : DEFAULT_PARAMS[k];
   }
 
   ExactArray<std::int32_t> dates(n);

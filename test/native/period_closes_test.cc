@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "failing_allocations.h"
 #include "test_support.h"
 
 namespace velmorant_test {
@@ -236,17 +237,6 @@ TEST(CloseSeries, AppendsOverwritesAndGrows) {
 }
 
 #ifdef VELMORANT_FAULT_INJECTION
-
-using velmorant::setFailPeriodAllocations;
-
-// Makes every heap growth of the period series fail while in scope.
-class FailingAllocations {
- public:
-  FailingAllocations() { setFailPeriodAllocations(true); }
-  ~FailingAllocations() { setFailPeriodAllocations(false); }
-  FailingAllocations(const FailingAllocations&) = delete;
-  FailingAllocations& operator=(const FailingAllocations&) = delete;
-};
 
 TEST(PeriodClosesFault, SwitchIsOffByDefault) { EXPECT_FALSE(velmorant::failPeriodAllocations()); }
 

@@ -11,6 +11,7 @@
 #include "addon/evaluate_record_by_kernels.h"
 #include "addon/symbol_record.h"
 #include "indicators/indicators.h"
+#include "failing_allocations.h"
 #include "record_oracle.h"
 #include "test_support.h"
 
@@ -306,14 +307,6 @@ TEST(Record, ElementsBeyondTheBarCountHaveNoEffect) {
 // Running out of memory for the period series.
 
 #ifdef VELMORANT_FAULT_INJECTION
-
-class FailingAllocations {
- public:
-  FailingAllocations() { setFailPeriodAllocations(true); }
-  ~FailingAllocations() { setFailPeriodAllocations(false); }
-  FailingAllocations(const FailingAllocations&) = delete;
-  FailingAllocations& operator=(const FailingAllocations&) = delete;
-};
 
 TEST(RecordFault, LongSeriesReportsOutOfMemory) {
   const Series s = walkSeries(20000, 9, Ymd{1930, 1, 2});
