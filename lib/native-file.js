@@ -63,7 +63,8 @@ function addonFile() {
 // build/Release/velmorant_rows.node and
 // prebuilds/linux-x64/velmorant_rows.glibc.node. node-gyp-build takes the
 // name with the most tags in a prebuilds folder, and the first name in
-// build/Release, so it never takes this file while the add-on is there.
+// build/Release as Node.js lists it (sorted, velmorant.node first), so it
+// never takes this file while the add-on is there.
 function rowsFileBeside(addon) {
   const tags = path.basename(addon).split('.').slice(1).filter((tag) => tag !== 'napi');
   return path.join(path.dirname(addon), [ROWS_NAME, ...tags].join('.'));
