@@ -8,6 +8,5 @@ namespace velmorant {
 napi_value computeSymbolEntry(napi_env env, napi_callback_info info);
 napi_value emaLastEntry(napi_env env, napi_callback_info info);
 napi_value versionEntry(napi_env env, napi_callback_info info);
-napi_value scanRowsEntry(napi_env env, napi_callback_info info);
 
 }  // namespace velmorant

@@ -37,7 +37,6 @@ NAPI_MODULE_EXPORT napi_value napi_register_module_v1(napi_env env, napi_value e
       {"computeSymbol", nullptr, velmorant::computeSymbolEntry, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"emaLast", nullptr, velmorant::emaLastEntry, nullptr, nullptr, nullptr, napi_default, nullptr},
       {"version", nullptr, velmorant::versionEntry, nullptr, nullptr, nullptr, napi_default, nullptr},
-      {"scanRows", nullptr, velmorant::scanRowsEntry, nullptr, nullptr, nullptr, napi_default, nullptr},
   };
   napi_define_properties(env, exports, sizeof(table) / sizeof(table[0]), table);
   return exports;

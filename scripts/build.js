@@ -4,6 +4,8 @@
 //
 //   node scripts/build.js [variant]
 //
+// Every variant writes the add-on, velmorant.node, and beside it the
+// screener's fast row reader, velmorant_rows.node, to its own folder.
 // Variants (each has its own CMake tree under build/cmake-<variant>):
 //   release  the module users load: build/Release/velmorant.node
 //   check    GoogleTest suite plus a module built with allocation-failure

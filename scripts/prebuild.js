@@ -2,20 +2,23 @@
 'use strict';
 // Builds the binaries shipped in the package, under prebuilds/ in the layout
 // that node-gyp-build reads: prebuilds/<platform>-<arch>/velmorant.napi[.<libc>].node
-// (one binary per platform serves every Node.js with Node-API 8). Run by
-// "npm pack" and "npm publish" (the prepack script), or as "npm run prebuild".
+// (one binary per platform serves every Node.js with Node-API 8), with the
+// screener's fast row reader beside it as lib/native-file.js names it
+// (velmorant_rows[.<libc>].node). Run by "npm pack" and "npm publish" (the
+// prepack script), or as "npm run prebuild".
 //
 //   node scripts/prebuild.js [target...]     targets: host, linux-arm64
 //
 // With no target: this machine's platform, plus linux-arm64 when Debian's
 // aarch64 cross compiler is installed (skipped with a notice otherwise).
 // On Linux each binary is checked to need nothing but the C library, and the
-// newest GLIBC symbol version it references is printed.
+// newest GLIBC symbol version they reference is printed.
 
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { findProgram } = require('./find-program');
+const { rowsFileBeside } = require('../lib/native-file');
 
 const root = path.resolve(__dirname, '..');
 const prebuildsDir = path.join(root, 'prebuilds');
@@ -53,6 +56,7 @@ function elfNeeds(file) {
   return { needed, glibc: newest };
 }
 
+// The add-on built for `target`.
 function build(target) {
   const r = spawnSync(process.execPath, [path.join(root, 'scripts', 'build.js'), target.variant],
     { cwd: root, stdio: 'inherit' });
@@ -60,6 +64,7 @@ function build(target) {
   return path.join(root, 'build', target.variant === 'arm64' ? 'Arm64' : 'Prebuild', 'velmorant.node');
 }
 
+// Where the add-on of `target` is shipped.
 function destination(target) {
   const tags = ['velmorant', 'napi', ...(target.libc ? [target.libc] : [])].join('.');
   return path.join(prebuildsDir, `${target.platform}-${target.arch}`, `${tags}.node`);
@@ -72,18 +77,21 @@ function prebuild(name) {
       '(apt-get install g++-aarch64-linux-gnu, or scripts/arm64/setup.sh)');
     return;
   }
-  const built = build(target);
-  let note = '';
-  if (target.platform === 'linux') {
-    const { needed, glibc } = elfNeeds(built);
-    const extra = needed.filter((lib) => !ALLOWED_NEEDED.test(lib));
-    if (extra.length > 0) throw new Error(`${built} needs ${extra.join(', ')} besides the C library`);
-    note = ` (needs ${needed.join(', ')}; newest symbol version GLIBC_${glibc})`;
+  const addon = build(target);
+  const shipped = destination(target);
+  // The add-on, then the fast row reader beside it.
+  for (const [built, file] of [[addon, shipped], [rowsFileBeside(addon), rowsFileBeside(shipped)]]) {
+    let note = '';
+    if (target.platform === 'linux') {
+      const { needed, glibc } = elfNeeds(built);
+      const extra = needed.filter((lib) => !ALLOWED_NEEDED.test(lib));
+      if (extra.length > 0) throw new Error(`${built} needs ${extra.join(', ')} besides the C library`);
+      note = ` (needs ${needed.join(', ')}; newest symbol version GLIBC_${glibc})`;
+    }
+    fs.mkdirSync(path.dirname(file), { recursive: true });
+    fs.copyFileSync(built, file);
+    console.log(`velmorant: ${path.relative(root, file)} (${fs.statSync(file).size} bytes)${note}`);
   }
-  const file = destination(target);
-  fs.mkdirSync(path.dirname(file), { recursive: true });
-  fs.copyFileSync(built, file);
-  console.log(`velmorant: ${path.relative(root, file)}${note}`);
 }
 
 function main(requested) {

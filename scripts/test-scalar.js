@@ -7,7 +7,8 @@
 //   1. the GoogleTest suite against the scalar core (kernels, calendar, the
 //      single pass against the kernel-by-kernel record);
 //   2. the JavaScript argument, record and differential tests, and the bar
-//      reader's fast path (byte by byte there), against the scalar module
+//      reader's fast path (byte by byte there), against the scalar modules:
+//      the add-on and the fast row reader of build/Scalar
 //      (VELMORANT_BUILD=Scalar).
 //
 //   node scripts/test-scalar.js [--no-build]
@@ -17,7 +18,7 @@ const path = require('path');
 
 const root = path.resolve(__dirname, '..');
 
-// The tests that call the module; the others test JavaScript code only.
+// The tests that call the modules; the others test JavaScript code only.
 const MODULE_TESTS = [
   'compute-symbol-args.test.js',
   'ema-last.test.js',

@@ -1,10 +1,13 @@
 'use strict';
 // The native fast path of the byte splitter: whole chunks of plain lines
-// go to the module's scanRows, which writes bars straight into a
-// Collector's columns and hands back, unread, each line it does not take
-// (a missing day, a signed number, a new ticker, ...) for the JavaScript
-// row reader to read. With the JavaScript engine, or a module without
-// scanRows, there is no fast path and the splitter reads every line.
+// go to scanRows, the one function of the fast row reader module
+// (velmorant_rows.node, loaded by lib/native-rows.js from beside the
+// add-on), which writes bars straight into a Collector's columns and hands
+// back, unread, each line it does not take (a missing day, a signed number,
+// a new ticker, ...) for the JavaScript row reader to read. With the
+// JavaScript engine, or without that module (missing, or not loading),
+// there is no fast path and the splitter reads every line: the same bars,
+// more slowly.
 
 // The ColumnRole codes of reader/row_scan.h; 0 is a column not read.
 const ROLE_CODES = {
@@ -23,8 +26,12 @@ function nativeScanRows() {
     scanRows = null;
     const { engine } = require('../engine');
     if (engine === 'native') {
-      const native = require('../native');
-      if (typeof native.scanRows === 'function') scanRows = native.scanRows;
+      try {
+        const rows = require('../native-rows');
+        if (typeof rows.scanRows === 'function') scanRows = rows.scanRows;
+      } catch {
+        // No fast row reader beside the add-on: the JavaScript reader.
+      }
     }
   }
   return scanRows;

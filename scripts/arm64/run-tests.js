@@ -1,14 +1,15 @@
 'use strict';
 // Runs under the emulated arm64 Node.js (scripts/arm64/test.sh), in one
 // process because every emulated Node.js start costs seconds:
-// - an installed-like copy of the package whose only binary is
-//   prebuilds/linux-arm64/ must answer through it (the loader's choice);
-// - the JavaScript tests that prove the cross-built module right, against
+// - an installed-like copy of the package whose only binaries are the add-on
+//   and the fast row reader in prebuilds/linux-arm64/ must load both (the
+//   loaders' choice);
+// - the JavaScript tests that prove the cross-built modules right, against
 //   build/Arm64 (and, as they are written, the JavaScript engine on this
-//   Node.js): argument checks, whole records against the JavaScript model
-//   (the differential test), the module object and worker threads. The
-//   narrower record tests (gate, calendar, windows) add little here beyond
-//   emulation time.
+//   Node.js): argument checks of both modules, whole records against the
+//   JavaScript model (the differential test), the module objects and worker
+//   threads. The narrower record tests (gate, calendar, windows) add little
+//   here beyond emulation time.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -17,11 +18,12 @@ const os = require('node:os');
 const path = require('node:path');
 
 const root = path.resolve(__dirname, '..', '..');
+const { rowsFileBeside } = require(path.join(root, 'lib', 'native-file.js'));
 const BINARY = path.join(root, 'build', 'Arm64', 'velmorant.node');
-const TEST_FILES = ['compute-symbol-args', 'ema-last', 'record', 'exports', 'workers'];
+const TEST_FILES = ['compute-symbol-args', 'scan-rows-args', 'ema-last', 'record', 'exports', 'workers'];
 
-// The package laid out as npm installs it, with the cross-built module as
-// its prebuilt binary and no build folder.
+// The package laid out as npm installs it, with the cross-built modules as
+// its prebuilt binaries and no build folder.
 function installedCopy() {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-arm64-'));
   fs.copyFileSync(path.join(root, 'package.json'), path.join(dir, 'package.json'));
@@ -31,6 +33,7 @@ function installedCopy() {
   const prebuilt = path.join(dir, 'prebuilds', 'linux-arm64', 'velmorant.napi.glibc.node');
   fs.mkdirSync(path.dirname(prebuilt), { recursive: true });
   fs.copyFileSync(BINARY, prebuilt);
+  fs.copyFileSync(rowsFileBeside(BINARY), rowsFileBeside(prebuilt));
   return { dir, prebuilt };
 }
 
@@ -39,14 +42,16 @@ delete process.env.VELMORANT_BUILD;
 delete process.env.VELMORANT_ENGINE;
 const copy = installedCopy();
 const installed = require(copy.dir);
+const installedRows = require(path.join(copy.dir, 'lib', 'native-rows.js'));
 const loadedFrom = Object.keys(require.cache).filter((file) => file.endsWith('.node'));
 fs.rmSync(copy.dir, { recursive: true, force: true });
 
-test('an installed copy on linux-arm64 answers through its prebuilt binary', () => {
+test('an installed copy on linux-arm64 answers through its prebuilt binaries', () => {
   assert.equal(process.arch, 'arm64');
   assert.equal(installed.engine, 'native');
-  assert.deepEqual(loadedFrom, [copy.prebuilt]);
+  assert.deepEqual(loadedFrom, [copy.prebuilt, rowsFileBeside(copy.prebuilt)]);
   assert.match(installed.version(), /^velmorant-\S+ 2\.1 \(.+, N-API 8\)$/);
+  assert.equal(typeof installedRows.scanRows, 'function');
 });
 
 process.env.VELMORANT_BUILD = 'Arm64';

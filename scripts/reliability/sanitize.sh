@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The sanitizer pass: builds the module and the C++ tests with
-# AddressSanitizer and UndefinedBehaviorSanitizer (build/Asan, clang), then
+# The sanitizer pass: builds the modules (the add-on and the fast row
+# reader) and the C++ tests with AddressSanitizer and
+# UndefinedBehaviorSanitizer (build/Asan, clang), then
 #   1. runs the C++ tests (ctest) under them;
 #   2. runs the whole JavaScript test suite with node preloading the
 #      AddressSanitizer runtime and loading build/Asan, leak checks at the
@@ -57,7 +58,8 @@ tail -3 "$LOGS/ctest.log"
 if [ $rc -eq 0 ] && check_sanitizer_logs "$LOGS/native"; then r=ok; else r=FAILED; grep -E "Failed|\*\*\*" "$LOGS/ctest.log" >&2; fi
 record "C++ tests (ctest, asan+ubsan)" "$r" "$(elapsed "$start")"
 
-# Everything below loads build/Asan into node. The variables are inherited
+# Everything below loads build/Asan into node: the add-on, and the fast row
+# reader from the same folder. The variables are inherited
 # by the test runner's child processes and by their own children.
 run_node() {
   (

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Valgrind memcheck over node running a representative subset of the
-# JavaScript tests against the release build (build/Release): argument
-# decoding and errors, emaLast, the history gate, the record layout, the
-# momentum and window slots, the weekly and monthly closes (heap path
-# included), worker threads, and a short run of the argument fuzzer.
+# JavaScript tests against the release build (build/Release, the add-on and
+# the fast row reader beside it): argument decoding and errors of both
+# modules, emaLast, the history gate, the record layout, the momentum and
+# window slots, the weekly and monthly closes (heap path included), worker
+# threads, and a short run of the argument fuzzer.
 #
 #   scripts/reliability/valgrind.sh [--no-build] [--quick]
 #
@@ -44,6 +45,7 @@ fi
 RUNS=(
   "ema-last|node test/js/ema-last.test.js"
   "compute-symbol-args|node test/js/compute-symbol-args.test.js"
+  "scan-rows-args|node test/js/scan-rows-args.test.js"
   "gate|node test/js/gate.test.js"
   "record-layout|node test/js/record-layout.test.js"
   "fuzz-args|node test/fuzz/fuzz-args.js --seed 7 --count 1500 --seconds 600 --max-bars 20000 --quiet"
@@ -87,10 +89,10 @@ for entry in "${RUNS[@]}"; do
   echo "$line"
   if [ "$r" != ok ]; then
     tail -5 "$LOGS/$name.out" >&2
-    # Errors with a frame in the module first: those are the module's.
+    # Errors with a frame in the modules first: those are the modules'.
     for log in "$LOGS/$name".*.log; do
-      if grep -qE 'velmorant\.node|/addon/|/indicators/|/calendar/' "$log"; then
-        echo "---- errors naming the module: $log" >&2
+      if grep -qE 'velmorant(_rows)?\.node|/addon/|/rows_addon/|/reader/|/indicators/|/calendar/' "$log"; then
+        echo "---- errors naming the modules: $log" >&2
       else
         echo "---- errors in node or V8 only (candidates for valgrind.supp): $log" >&2
       fi

@@ -12,7 +12,8 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
 const { parseBars, readBarsFile } = require('../../lib/screen/csv.js');
-const { useFastRows } = require('../../lib/screen/fast-rows.js');
+const { fastRows, useFastRows } = require('../../lib/screen/fast-rows.js');
+const { engine } = require('../../lib/engine.js');
 
 function outcome(text, parser) {
   try {
@@ -93,6 +94,11 @@ function randomFile(next) {
   if (next() < 0.1) text = text.slice(0, Math.floor(next() * text.length));
   return text;
 }
+
+test('with the native engine the fast path is there, so that the agreement below compares two readers', () => {
+  const plan = { width: 6, needed: 6, delimiter: 44, decimalComma: false, adjusted: false, latestDay: 20991231 };
+  assert.equal(fastRows(plan) !== null, engine === 'native');
+});
 
 test('the byte reader and csv-parse agree on random and damaged files', () => {
   const next = rng(20240613);

@@ -1,30 +1,34 @@
 'use strict';
-// The module object of each engine: which functions it carries, their
-// property attributes, and the identification string.
+// The module object of each engine, and of the compiled fast row reader:
+// which functions it carries, their property attributes, and the
+// identification string.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const path = require('node:path');
 const { forEachEngine } = require('./helpers');
 const native = require('../../lib/native');
+const nativeRows = require('../../lib/native-rows');
+const { addonFile, rowsFileBeside } = require('../../lib/native-file');
 const root = require('../..');
 
 const EXPORT_NAMES = ['computeSymbol', 'emaLast', 'version'];
-// The compiled module also carries the bar-file reader's fast path, which
-// the screener calls and the package entry does not pass on.
-const NATIVE_EXPORT_NAMES = [...EXPORT_NAMES, 'scanRows'];
+// The screener's fast row reader, a module of its own beside the add-on.
+const ROWS_EXPORT_NAMES = ['scanRows'];
 
-forEachEngine((engine, { name: engineName }) => {
-  const names = engineName === 'js' ? EXPORT_NAMES : NATIVE_EXPORT_NAMES;
+// Declares the tests of a module object that holds exactly the functions
+// `names`, in that order, each fixed on it.
+function exactFunctions(object, names) {
   test('the module object holds exactly its functions, in order', () => {
-    assert.deepEqual(Object.getOwnPropertyNames(engine), names);
-    assert.deepEqual(Object.getOwnPropertySymbols(engine), []);
-    for (const name of names) assert.equal(typeof engine[name], 'function', name);
+    assert.deepEqual(Object.getOwnPropertyNames(object), names);
+    assert.deepEqual(Object.getOwnPropertySymbols(object), []);
+    for (const name of names) assert.equal(typeof object[name], 'function', name);
   });
 
   test('exported functions are neither enumerable, writable nor configurable', () => {
-    assert.deepEqual(Object.keys(engine), []);
+    assert.deepEqual(Object.keys(object), []);
     for (const name of names) {
-      const d = Object.getOwnPropertyDescriptor(engine, name);
+      const d = Object.getOwnPropertyDescriptor(object, name);
       assert.equal(d.enumerable, false, `${name} enumerable`);
       assert.equal(d.writable, false, `${name} writable`);
       assert.equal(d.configurable, false, `${name} configurable`);
@@ -35,14 +39,18 @@ forEachEngine((engine, { name: engineName }) => {
 
   test('exported functions cannot be replaced or deleted', () => {
     for (const name of names) {
-      const before = engine[name];
+      const before = object[name];
       // Test files run in strict mode, where both attempts throw.
-      assert.throws(() => { engine[name] = () => 0; }, TypeError);
-      assert.throws(() => { delete engine[name]; }, TypeError);
-      assert.throws(() => Object.defineProperty(engine, name, { value: 1 }), TypeError);
-      assert.equal(engine[name], before, name);
+      assert.throws(() => { object[name] = () => 0; }, TypeError);
+      assert.throws(() => { delete object[name]; }, TypeError);
+      assert.throws(() => Object.defineProperty(object, name, { value: 1 }), TypeError);
+      assert.equal(object[name], before, name);
     }
   });
+}
+
+forEachEngine((engine, { name: engineName }) => {
+  exactFunctions(engine, EXPORT_NAMES);
 
   test('version() names the product, the engine, the version and the Node-API level, and ignores arguments', () => {
     const text = engine.version();
@@ -57,6 +65,18 @@ forEachEngine((engine, { name: engineName }) => {
     assert.match(text, /^[\x20-\x7e]+$/, 'plain ASCII');
     if (engineName === 'js') assert.match(text, /^velmorant-js /);
     else assert.doesNotMatch(text, /^velmorant-js /);
+  });
+});
+
+test.describe('fast row reader module', () => {
+  exactFunctions(nativeRows, ROWS_EXPORT_NAMES);
+
+  test('is velmorant_rows.node, loaded from the add-on\'s folder', () => {
+    const rowsFile = rowsFileBeside(addonFile());
+    assert.equal(path.dirname(rowsFile), path.dirname(addonFile()));
+    assert.equal(path.basename(rowsFile), 'velmorant_rows.node');
+    assert.equal(require.cache[rowsFile].exports, nativeRows);
+    assert.notEqual(nativeRows, native);
   });
 });
 

@@ -137,6 +137,11 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
   const installed = path.join(project, 'node_modules', 'velmorant');
   assert.ok(!fs.existsSync(path.join(installed, 'build')), 'the install compiled something');
 
+  // Everything a build from source compiles is in the package.
+  const cmakeSources = fs.readFileSync(path.join(PACKAGE_ROOT, 'CMakeLists.txt'), 'utf8').match(/[\w/]+\.cc\b/g);
+  assert.ok(cmakeSources.includes('rows_addon/scan_rows.cc'));
+  for (const source of cmakeSources) assert.ok(fs.existsSync(path.join(installed, source)), `${source} is packed`);
+
   const prebuilt = path.join(installed, 'prebuilds', `${process.platform}-${process.arch}`);
   const shipped = fs.readdirSync(path.join(installed, 'prebuilds')).sort();
   const expectedPlatforms = [`${process.platform}-${process.arch}`];
@@ -144,16 +149,24 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
   assert.deepEqual(shipped, expectedPlatforms.sort());
   if (process.platform === 'linux') {
     for (const platform of shipped) {
-      const file = path.join(installed, 'prebuilds', platform, 'velmorant.napi.glibc.node');
-      const { needed, glibc } = elfNeeds(file);
-      assert.deepEqual(needed.filter((lib) => !ALLOWED_NEEDED.test(lib)), [], `${platform} needs only the C library`);
-      t.diagnostic(`${platform}: needs ${needed.join(', ')}; newest symbol version GLIBC_${glibc}`);
+      // The add-on and the fast row reader beside it.
+      const files = fs.readdirSync(path.join(installed, 'prebuilds', platform)).sort();
+      assert.deepEqual(files, ['velmorant.napi.glibc.node', 'velmorant_rows.glibc.node'], platform);
+      for (const name of files) {
+        const { needed, glibc } = elfNeeds(path.join(installed, 'prebuilds', platform, name));
+        assert.deepEqual(needed.filter((lib) => !ALLOWED_NEEDED.test(lib)), [], `${platform}/${name} needs only the C library`);
+        t.diagnostic(`${platform}/${name}: needs ${needed.join(', ')}; newest symbol version GLIBC_${glibc}`);
+      }
     }
   }
   const viaBinary = probeOk(machine, project);
   assert.equal(viaBinary.engine, 'native');
   assert.ok(fs.realpathSync(viaBinary.entry).startsWith(fs.realpathSync(installed)), viaBinary.entry);
   assert.equal(viaBinary.version, native.version());
+  assert.equal(viaBinary.rowsError, null);
+  // The add-on, then the fast row reader: both files of this platform's folder.
+  assert.deepEqual(viaBinary.modules.map((file) => path.relative(fs.realpathSync(prebuilt), fs.realpathSync(file))),
+    fs.readdirSync(prebuilt).sort());
   assertSameResults(viaBinary, 'through the prebuilt binary');
   const [beforeNative, nativeSummary] = screenSummary(machine, project);
   assert.equal(beforeNative, '');
@@ -177,6 +190,8 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
 
   const viaJs = probeOk(machine, project);
   assert.equal(viaJs.engine, 'js');
+  assert.deepEqual(viaJs.modules, []);
+  assert.match(viaJs.rowsError, /the native module was not found/);
   assertSameResults(viaJs, 'through the JavaScript engine');
   const [notice, jsSummary] = screenSummary(machine, project);
   assert.match(notice, /^The native module did not load here; the JavaScript engine gave these records/);

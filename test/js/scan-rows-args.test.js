@@ -1,11 +1,12 @@
 'use strict';
-// The compiled module's scanRows (the screener's fast path for bar files):
-// it is exported on the module object, so every malformed call is a
-// TypeError, never a read or write outside the arrays given.
+// scanRows, the screener's fast path for bar files, from the compiled fast
+// row reader (velmorant_rows.node): it is exported on that module's object,
+// so every malformed call is a TypeError, never a read or write outside the
+// arrays given.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const native = require('../../lib/native');
+const rows = require('../../lib/native-rows');
 
 const ROLES = Uint8Array.of(1, 2, 3, 4, 5, 7); // Date, Open, High, Low, Close, Volume
 const PLAN = Int32Array.of(6, 6, 44, 0, 0, 20991231);
@@ -24,7 +25,7 @@ function call(over = {}) {
     bytes: text, from: 0, to: text.length, roles: ROLES, plan: PLAN, state: new Int32Array(5), ticker: new Uint8Array(0),
     ...over,
   };
-  return [a, () => native.scanRows(a.bytes, a.from, a.to, a.roles, a.plan, a.state, a.ticker, c.lines, c.dates, c.ids,
+  return [a, () => rows.scanRows(a.bytes, a.from, a.to, a.roles, a.plan, a.state, a.ticker, c.lines, c.dates, c.ids,
     c.open, c.high, c.low, c.close, c.volume)];
 }
 
@@ -40,7 +41,7 @@ test('malformed calls are TypeErrors', () => {
   const bytes = new Uint8Array(shared, 0, 64);
   bytes.set(Buffer.from('2024-01-02,1,2,0.5,1.5,10\n'));
   const cases = [
-    ['too few arguments', () => native.scanRows(Buffer.alloc(1), 0, 1)],
+    ['too few arguments', () => rows.scanRows(Buffer.alloc(1), 0, 1)],
     ['bytes not a Uint8Array', call({ bytes: 'text' })[1]],
     ['from past to', call({ from: 10, to: 5 })[1]],
     ['to past the bytes', call({ to: 1e9 })[1]],

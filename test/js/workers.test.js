@@ -1,11 +1,15 @@
 'use strict';
 // The module loads in worker threads, each with its own module object, and
-// computes there exactly what it computes on the main thread.
+// computes there exactly what it computes on the main thread; so does the
+// fast row reader, which the screener's workers call.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { Worker } = require('node:worker_threads');
-const { forEachEngine, randomWalkSeries, params, compute } = require('./helpers');
+const path = require('node:path');
+const { forEachEngine, randomWalkSeries, params, compute, PACKAGE_ROOT } = require('./helpers');
+
+const ROWS_PATH = path.join(PACKAGE_ROOT, 'lib', 'native-rows.js');
 
 const WORKER_SOURCE = `
 const { parentPort, workerData } = require('node:worker_threads');
@@ -23,9 +27,29 @@ parentPort.postMessage({
 });
 `;
 
-function runWorker(workerData) {
+// Reads three lines with the fast row reader `rows`: its property names,
+// the offset where it stopped, its state and the columns it wrote.
+function scanSample(rows) {
+  const text = Buffer.from('2024-01-02,1,2,0.5,1.5,10\n2024-01-03,1,2.25,0.5,1.75,11\n2024-01-04,2,3,1,2.5,12\n');
+  const n = 4;
+  const c = [new Int32Array(n), new Int32Array(n), null, ...[0, 1, 2, 3, 4].map(() => new Float64Array(n))];
+  const state = Int32Array.of(0, 1, 0, 0, 0);
+  const stop = rows.scanRows(text, 0, text.length, Uint8Array.of(1, 2, 3, 4, 5, 7), Int32Array.of(6, 6, 44, 0, 0, 20991231),
+    state, new Uint8Array(0), ...c);
+  return {
+    names: Object.getOwnPropertyNames(rows), stop, state: Array.from(state),
+    columns: c.filter((column) => column !== null).map((column) => Array.from(column)),
+  };
+}
+
+const ROWS_WORKER_SOURCE = `
+const { parentPort, workerData } = require('node:worker_threads');
+parentPort.postMessage((${scanSample})(require(workerData.rowsPath)));
+`;
+
+function runWorker(workerData, source = WORKER_SOURCE) {
   return new Promise((resolve, reject) => {
-    const worker = new Worker(WORKER_SOURCE, { eval: true, workerData });
+    const worker = new Worker(source, { eval: true, workerData });
     let message;
     worker.once('message', (m) => { message = m; });
     worker.once('error', reject);
@@ -51,7 +75,7 @@ forEachEngine((velmorant, engine) => {
     }
     const results = await Promise.all(jobs);
     results.forEach((result, w) => {
-      assert.deepEqual(result.names.filter((name) => name !== 'scanRows'), ['computeSymbol', 'emaLast', 'version']);
+      assert.deepEqual(result.names, ['computeSymbol', 'emaLast', 'version']);
       assert.equal(result.version, velmorant.version());
       assert.ok(Object.is(result.ema, velmorant.emaLast(series.close, 20)));
       assert.equal(result.records.length, 25);
@@ -62,4 +86,13 @@ forEachEngine((velmorant, engine) => {
     // The main thread is unaffected by the workers having come and gone.
     assert.equal(bits(compute(velmorant, series, p)), expected);
   });
+});
+
+test('the fast row reader loads in workers and reads there what it reads on the main thread', async () => {
+  const expected = scanSample(require(ROWS_PATH));
+  assert.deepEqual(expected.names, ['scanRows']);
+  assert.deepEqual(expected.state, [3, 4, 0, 0, 0]);
+  assert.deepEqual(expected.columns[5], [1.5, 1.75, 2.5, 0], 'close');
+  const results = await Promise.all([0, 1, 2].map(() => runWorker({ rowsPath: ROWS_PATH }, ROWS_WORKER_SOURCE)));
+  for (const result of results) assert.deepEqual(result, expected);
 });

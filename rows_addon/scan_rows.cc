@@ -1,7 +1,8 @@
 // scanRows(bytes, from, to, roles, plan, state, ticker, lines, dates,
 //          symbolIds, open, high, low, close, volume): the bar-file reader's
-// fast path over one chunk of bytes (reader/row_scan.h). Used by the
-// screener's reader, not part of the package's public interface.
+// fast path over one chunk of bytes (reader/row_scan.h), the one function
+// of velmorant_rows.node. Used by the screener's reader (lib/screen/
+// fast-rows.js), not part of the package's public interface.
 //
 //   roles     Uint8Array, the role of each header column (ColumnRole)
 //   plan      Int32Array [width, needed, delimiter, decimalComma, adjusted,
@@ -18,7 +19,7 @@
 #include <cmath>
 
 #include "addon/arguments.h"
-#include "addon/entries.h"
+#include "rows_addon/entries.h"
 #include "reader/row_scan.h"
 
 namespace velmorant {
