@@ -6,13 +6,19 @@
 const { InputError, describeField } = require('./input-error');
 const { numberAt, isAbsent, dateAt, AMBIGUOUS_DATE } = require('./fields');
 const { DISPLAY } = require('./layout');
+const { otherStyleEvidence } = require('./number-style');
 const { formatDateKey } = require('../dates');
 
 function fieldText(b, from, to) {
   return b.toString('utf8', from, to);
 }
 
-function badNumber(file, line, role, b, from, to) {
+// What to throw for a number field that does not read in the plan's style:
+// the file's evidence of the other style when it reads in that one (the
+// file is then read again, see number-style.js), else the error.
+function badNumber(file, line, role, b, from, to, plan) {
+  const evidence = otherStyleEvidence(b, from, to, plan.decimalComma, line, role);
+  if (evidence !== null) return evidence;
   return new InputError(file, line, `non-numeric ${DISPLAY[role]} ${describeField(fieldText(b, from, to))}`);
 }
 
@@ -37,7 +43,7 @@ function readPrice(b, starts, ends, values, plan, role, line, file) {
   const k = plan[role];
   let v = values[k];
   if (Number.isNaN(v)) v = numberAt(b, starts[k], ends[k], plan.decimalComma);
-  if (Number.isNaN(v)) throw badNumber(file, line, role, b, starts[k], ends[k]);
+  if (Number.isNaN(v)) throw badNumber(file, line, role, b, starts[k], ends[k], plan);
   return v;
 }
 
@@ -80,9 +86,9 @@ function readBar(b, starts, ends, values, line, plan, out, file) {
       out.missingDays++;
       return;
     }
-    if (Number.isNaN(h)) throw badNumber(file, line, 'high', b, starts[hk], ends[hk]);
-    if (Number.isNaN(l)) throw badNumber(file, line, 'low', b, starts[lk], ends[lk]);
-    throw badNumber(file, line, 'close', b, starts[ck], ends[ck]);
+    if (Number.isNaN(h)) throw badNumber(file, line, 'high', b, starts[hk], ends[hk], plan);
+    if (Number.isNaN(l)) throw badNumber(file, line, 'low', b, starts[lk], ends[lk], plan);
+    throw badNumber(file, line, 'close', b, starts[ck], ends[ck], plan);
   }
   let o = plan.open >= 0 ? readPrice(b, starts, ends, values, plan, 'open', line, file) : NaN;
   let v = NaN;
@@ -90,7 +96,7 @@ function readBar(b, starts, ends, values, line, plan, out, file) {
   if (vk >= 0 && (!Number.isNaN(values[vk]) || !isAbsent(b, starts[vk], ends[vk]))) {
     v = values[vk];
     if (Number.isNaN(v)) v = numberAt(b, starts[vk], ends[vk], dc);
-    if (Number.isNaN(v)) throw badNumber(file, line, 'volume', b, starts[vk], ends[vk]);
+    if (Number.isNaN(v)) throw badNumber(file, line, 'volume', b, starts[vk], ends[vk], plan);
     if (v < 0) throw new InputError(file, line, `negative Volume ${describeField(fieldText(b, starts[vk], ends[vk]))}`);
   }
   let close = c;

@@ -13,6 +13,7 @@ const { InputError, readReason, noBarsReason } = require('./input-error');
 const { planFromHeader, detectDelimiter } = require('./layout');
 const { scanRange, tooLong, NEEDS_CSV_PARSE, MAX_LINE_BYTES } = require('./scan');
 const { readQuoted } = require('./quoted');
+const { readInFileStyle, withDecimalComma } = require('./number-style');
 const { Collector, orderSeries } = require('./series');
 const { symbolFromFileName } = require('./symbols');
 
@@ -23,6 +24,10 @@ const BOM = [0xef, 0xbb, 0xbf];
 // row length: short rows of daily bars, so that a file read in one chunk
 // seldom outgrows its arrays.
 const FIRST_GUESS_BYTES_PER_ROW = 30;
+// How a reading of a source's rows ended.
+const READ = 0;
+const IGNORED = 1;
+const WHOLE_FILE = 2;
 
 // A byte source with positional reads: a file descriptor or a buffer.
 // `timing.read` (when given) collects the milliseconds spent reading.
@@ -143,9 +148,13 @@ function isBlank(source) {
 //   onGroups    for a part: fn(groups, { views }) returns the groups to
 //               return instead; with `views` the groups' arrays are the
 //               reader's own, reused after the call
+//   onDecimalComma  fn() called when the values show that the file writes
+//               decimal commas, before it is read again in that style
+//               (number-style.js)
 // Returns { symbols | groups, rows, missingDays, lines } or { ignored: true }
 // for a .txt file that names no bar column, or { needsWholeFile: true } for
-// a part of a file that quotes its fields.
+// a part of a file that quotes its fields or mixes decimal points and
+// commas (the whole file's reading names the lines).
 function readSource(source, options) {
   const file = options.file || '<input>';
   const start = options.start || 0;
@@ -157,45 +166,63 @@ function readSource(source, options) {
   const symbol = options.symbol ?? symbolFromFileName(file);
   const planOptions = { raw: options.raw, dateFormat: options.dateFormat, wantOpen: Boolean(options.wantOpen), txt };
   const newCollector = (plan, capacity) => new Collector({
-    file, symbol, named: plan.ticker >= 0, wantOpen: plan.open >= 0, capacity,
+    file, symbol, named: plan.ticker >= 0, wantOpen: plan.open >= 0, adjusted: plan.adjusted, capacity,
   });
 
   let quoted = options.parser === 'csv-parse' || header.text.indexOf('"') !== -1;
   let out = null;
   let plan = null;
   let lines = 0;
-  if (!quoted) {
-    plan = planForHeader(header.text, file, planOptions);
-    if (plan === null) return { ignored: true };
-    const from = Math.max(start, header.end);
-    const bytes = Math.min(end, source.size) - from;
-    out = newCollector(plan, bytes / FIRST_GUESS_BYTES_PER_ROW + 16);
-    let sized = false;
-    const onChunk = (seen, rows) => {
-      if (!sized && rows > 0 && seen < bytes) {
-        sized = true;
-        out.reserve(Math.ceil((rows / seen) * bytes * 1.02) + 16);
+  // One reading of the rows, with numbers in one style: sets plan, out and
+  // lines, and says whether the file was read, is not bar data, or (a part
+  // of a file that quotes its fields) must be read whole.
+  const dropRows = () => {
+    if (out !== null) out.recycle();
+    out = null;
+  };
+  const readRows = (decimalComma) => {
+    dropRows();
+    if (!quoted) {
+      plan = planForHeader(header.text, file, planOptions);
+      if (plan === null) return IGNORED;
+      if (decimalComma) plan = withDecimalComma(plan);
+      const from = Math.max(start, header.end);
+      const bytes = Math.min(end, source.size) - from;
+      out = newCollector(plan, bytes / FIRST_GUESS_BYTES_PER_ROW + 16);
+      let sized = false;
+      const onChunk = (seen, rows) => {
+        if (!sized && rows > 0 && seen < bytes) {
+          sized = true;
+          out.reserve(Math.ceil((rows / seen) * bytes * 1.02) + 16);
+        }
+      };
+      try {
+        lines = scanRange(source, from, end, plan, out, file, start === 0 ? 2 : 1, onChunk);
+        return READ;
+      } catch (err) {
+        if (err !== NEEDS_CSV_PARSE) throw err;
+        quoted = true;
       }
-    };
-    try {
-      lines = scanRange(source, from, end, plan, out, file, start === 0 ? 2 : 1, onChunk);
-    } catch (err) {
-      if (err !== NEEDS_CSV_PARSE) throw err;
-      if (isPart) return { needsWholeFile: true };
-      quoted = true;
     }
-  }
-  if (quoted) {
-    if (isPart) return { needsWholeFile: true };
+    if (isPart) return WHOLE_FILE;
+    dropRows();
     const delimiter = detectDelimiter(header.text.replace(/"/g, ''));
+    plan = null;
     lines = readQuoted(source, file, delimiter, (cells) => {
       plan = planFromHeader(cells, delimiter, file, planOptions);
       if (plan === null) return null;
+      if (decimalComma) plan = withDecimalComma(plan);
       out = newCollector(plan, 64);
       return { plan, out };
     });
-    if (plan === null) return { ignored: true };
-  }
+    return plan === null ? IGNORED : READ;
+  };
+  const how = readInFileStyle(readRows, file, {
+    onDecimalComma: options.onDecimalComma,
+    mixed: isPart ? () => WHOLE_FILE : undefined,
+  });
+  if (how === IGNORED) return { ignored: true };
+  if (how === WHOLE_FILE) return { needsWholeFile: true };
 
   const named = plan.ticker >= 0;
   const result = { rows: out.n, missingDays: out.missingDays, lines };

@@ -1,18 +1,19 @@
 'use strict';
 // The screen as CSV: the shown rated rows, then the symbols that could not
-// be rated with their status and reason. Numbers are written in full
+// be rated with their status and reason; every row with its warnings
+// joined by "; ". Numbers are written in full
 // precision and untouched; a missing value is an empty field. Text cells
 // are defused for spreadsheets (a leading ' before = + - @, tab or CR) and
 // hold no control characters (they are written as escapes such as \e, as
 // on the terminal), so that printing the file is as safe as the table.
 
-const { selectRows, selectUnrated, failedCheckNames } = require('./report');
+const { selectRows, selectUnrated, failedCheckNames, warningsOf } = require('./report');
 const { csvTextCell, terminalText } = require('./escape');
 
 const CSV_COLUMNS = [
   'symbol', 'status', 'rating', 'close', 'fromHighPct', 'rsiDaily', 'rsiWeekly', 'rsiMonthly', 'adx',
   'avgValue', 'passes', 'momentum', 'momentumPrior', 'emaA', 'emaB', 'emaC', 'highMax', 'bars', 'lastDate', 'reason',
-  'failedChecks',
+  'failedChecks', 'warnings',
 ];
 
 // Text that needs no escaping and no quoting, and cannot start a formula:
@@ -34,12 +35,12 @@ function render(result, view = {}) {
     lines.push([
       r.symbol, x.statusName, r.rating, x.lastClose, r.fromHighPct, x.rsiDaily, x.rsiWeekly, x.rsiMonthly, x.adx,
       r.avgValue, r.passes, x.momentum, x.momentumPrior, x.emaA, x.emaB, x.emaC, x.highMax, r.bars, r.lastDate, '',
-      failedCheckNames(r).join(' '),
+      failedCheckNames(r).join(' '), warningsOf(r).join('; '),
     ].map(cell).join(','));
   }
   for (const u of selectUnrated(result, view)) {
     lines.push([u.symbol, u.status, null, null, null, null, null, null, null, null, false,
-      null, null, null, null, null, null, u.bars, u.lastDate, u.reason, null].map(cell).join(','));
+      null, null, null, null, null, null, u.bars, u.lastDate, u.reason, null, warningsOf(u).join('; ')].map(cell).join(','));
   }
   return `${lines.join('\n')}\n`;
 }

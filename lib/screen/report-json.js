@@ -4,7 +4,7 @@
 // the infinities have no JSON form and are written as null.
 
 const { PARAM_NAMES } = require('../api');
-const { selectRows, selectUnrated, failedCheckNames } = require('./report');
+const { selectRows, selectUnrated, failedCheckNames, warningsOf } = require('./report');
 const { engine } = require('../engine');
 
 function jsonNumber(key, value) {
@@ -28,12 +28,16 @@ function ratedObject(result, r) {
     bars: r.bars,
     firstDate: r.firstDate,
     lastDate: r.lastDate,
+    warnings: warningsOf(r),
     record: r.record,
   };
 }
 
 function unratedObject(u) {
-  return { symbol: u.symbol, status: u.status, reason: u.reason, bars: u.bars, firstDate: u.firstDate, lastDate: u.lastDate };
+  return {
+    symbol: u.symbol, status: u.status, reason: u.reason, bars: u.bars, firstDate: u.firstDate, lastDate: u.lastDate,
+    warnings: warningsOf(u),
+  };
 }
 
 function render(result, view = {}) {

@@ -4,7 +4,8 @@
 // Everything that came from the input is escaped for the terminal.
 
 const {
-  selectRows, selectUnrated, failedChecks, plural, fixed, humanValue, describeSource, NOT_RATED_PREVIEW,
+  selectRows, selectUnrated, warnedRows, warningsOf, failedChecks, plural, fixed, humanValue, describeSource,
+  NOT_RATED_PREVIEW,
 } = require('./report');
 const { terminalText } = require('./escape');
 const { engine, nativeError } = require('../engine');
@@ -67,6 +68,25 @@ function missingDayLines(result) {
   return ['', 'Missing days skipped:', ...perFile.map((m) => `  ${terminalText(m.file)}: ${m.count}`)];
 }
 
+// The warnings of the report's symbols, each on a line of its own under
+// the symbol's name; bounded by --top as the Not rated list is.
+function warningLines(result, view) {
+  const warned = warnedRows(result, view);
+  if (warned.length === 0) return [];
+  const limit = view.top > 0 ? Math.min(view.top, NOT_RATED_PREVIEW) : warned.length;
+  const listed = warned.slice(0, limit);
+  const names = listed.map((r) => terminalText(r.symbol));
+  const width = widest(names);
+  const lines = ['', `Warnings (${plural(warned.length, 'symbol')}):`];
+  listed.forEach((r, i) => {
+    warningsOf(r).forEach((w, k) => lines.push(`  ${(k === 0 ? names[i] : '').padEnd(width)}  ${terminalText(w)}`));
+  });
+  if (listed.length < warned.length) {
+    lines.push(`  ... and ${warned.length - listed.length} more (--top 0 lists all; --format csv gives each with its warnings)`);
+  }
+  return lines;
+}
+
 function render(result, view = {}) {
   const rows = selectRows(result, view);
   const out = [`Screen of ${describeSource(result.source, terminalText)}`, ''];
@@ -102,6 +122,7 @@ function render(result, view = {}) {
       out.push(`  ... and ${unrated.length - listed.length} more (--top 0 lists all; --format csv gives each with its reason)`);
     }
   }
+  for (const line of warningLines(result, view)) out.push(line);
   for (const line of missingDayLines(result)) out.push(line);
   out.push('');
   if (nativeError) out.push('The native module did not load here; the JavaScript engine gave these records (same results, slower).');

@@ -76,6 +76,18 @@ function selectUnrated(result, { onlyPassing = false, only = null } = {}) {
   return only ? result.unrated.filter((u) => only.has(u.symbol)) : result.unrated;
 }
 
+// What the checks of a row's bars found, as plain-text strings (screen.js
+// gives every row its `warnings`; a row made elsewhere may have none).
+function warningsOf(row) {
+  return Array.isArray(row.warnings) ? row.warnings : [];
+}
+
+// The rows of the report that carry warnings: the shown rated rows, then
+// the unrated ones the report lists.
+function warnedRows(result, view = {}) {
+  return [...selectRows(result, view), ...selectUnrated(result, view)].filter((r) => warningsOf(r).length > 0);
+}
+
 // The names of the checks a rated row fails, in the filter's order.
 function failedCheckNames(row) {
   return Object.keys(row.checks).filter((check) => !row.checks[check]);
@@ -153,6 +165,8 @@ module.exports = {
   selectRows,
   selectUnrated,
   sortRows,
+  warningsOf,
+  warnedRows,
   failedChecks,
   failedCheckNames,
   describeSkip,
