@@ -49,8 +49,10 @@ function price(v, adjusted) {
   return String(adjusted ? Number(v.toPrecision(6)) : v);
 }
 
-// What is wrong with bar i, as { excess, text }, the largest excess (as a
-// share of the bar's price) first; null when nothing is.
+// What is wrong with bar i, as { share, text }: `share` the largest
+// excess as a share of the bar's price, `text()` its description (a low
+// above the high before the close's or open's place in a range that is
+// wrong anyway); null when nothing is.
 function rangeFault(i, high, low, close, open, adjusted) {
   const h = high[i];
   const l = low[i];
@@ -67,8 +69,10 @@ function rangeFault(i, high, low, close, open, adjusted) {
     outside(l - v, () => `${name} ${price(v, adjusted)} below low ${price(l, adjusted)}`);
   }
   if (faults.length === 0) return null;
-  faults.sort((a, b) => b.share - a.share);
-  return faults[0];
+  let largest = faults[0];
+  for (const f of faults) if (f.share > largest.share) largest = f;
+  const shown = faults.find((f) => f.share > RANGE_TOLERANCE) || largest;
+  return { share: largest.share, text: shown.text };
 }
 
 function bars(n) {
@@ -114,7 +118,7 @@ function checkBars(series) {
     }
   }
   if (bad === 0 && kept === 0 && splits.length === 0) return null;
-  const scaled = adjusted ? ' (prices as scaled by Adj Close / Close)' : '';
+  const scaled = adjusted ? ' (prices after adjustment by Adj Close)' : '';
   let badBar = null;
   if (bad > 0) {
     const more = bad > 1 ? ` (and ${bad - 1} earlier such bar${bad > 2 ? 's' : ''})` : '';
@@ -122,8 +126,8 @@ function checkBars(series) {
   }
   const warnings = [];
   if (kept > 0) {
-    const pct = (Math.ceil(keptWorst * 1e4) / 100).toFixed(2);
-    warnings.push(`${bars(kept)} outside the low-high range by at most ${pct} % of the price, kept; `
+    const pct = Math.max(0.01, keptWorst * 100).toFixed(2);
+    warnings.push(`${bars(kept)} outside the low-high range by up to ${pct} % of the price, kept; `
       + `the latest on ${formatDateKey(dates[keptLatest.i])}: ${keptLatest.fault.text()}${scaled}`);
   }
   // The latest few, newest last.

@@ -110,7 +110,7 @@ test('warnings: under the table (bounded by --top), joined in a CSV cell, an arr
   // Every other rated row has a warning (7 of 14), and 4 unrated ones.
   const rated = Array.from({ length: 14 }, (_, i) => warned(ratedRow(`R${String(i).padStart(2, '0')}`, 90 - i),
     i % 2 === 0 ? [`possible unadjusted split on 2024-06-10: close 120.5 → 60.3 (2:1) \x1b[31m${i}`] : []));
-  rated[0].warnings.push('2 bars outside the low-high range by at most 0.20 % of the price, kept; =1+1, "x"');
+  rated[0].warnings.push('2 bars outside the low-high range by up to 0.20 % of the price, kept; =1+1, "x"');
   const bad = Array.from({ length: 4 }, (_, i) => warned(
     { ...unratedRow(`BAD${i}`, 'impossible bar on 2024-03-05: close 78874 above high 79.66'), status: 'BAD_BAR' },
     ['possible unadjusted split on 2024-01-02: close 10 → 100 (1:10)']));
@@ -135,7 +135,7 @@ test('warnings: under the table (bounded by --top), joined in a CSV cell, an arr
   const csv = render(r, 'csv', {}).trim().split('\n');
   assert.equal(csv[0].split(',').pop(), 'warnings');
   assert.ok(csv[1].endsWith(',"possible unadjusted split on 2024-06-10: close 120.5 → 60.3 (2:1) \\e[31m0; '
-    + '2 bars outside the low-high range by at most 0.20 % of the price, kept; =1+1, ""x"""'), csv[1]);
+    + '2 bars outside the low-high range by up to 0.20 % of the price, kept; =1+1, ""x"""'), csv[1]);
   assert.ok(csv[2].endsWith(',2024-12-31,,,'), `no warnings, an empty cell: ${csv[2]}`);
   assert.ok(csv[15].startsWith('BAD0,BAD_BAR,') && csv[15].endsWith(',possible unadjusted split on 2024-01-02: close 10 → 100 (1:10)'), csv[15]);
 
