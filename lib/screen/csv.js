@@ -3,13 +3,17 @@
 // stage: read-file.js (one file or one part of a large file), scan.js
 // (bytes into lines and fields), quoted.js (csv-parse for quoted files),
 // layout.js (the header), bar.js (a row into a bar), fields.js (numbers
-// and dates from bytes), series.js (bars grouped and ordered by symbol).
+// and dates from bytes), number-style.js (a file's decimal separator),
+// series.js (bars grouped and ordered by symbol).
 //
 // Layouts understood: Date,Open,High,Low,Close[,Adj Close][,Volume]
 // [,OpenInt]; <TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,
 // <VOL>,<OPENINT>; and any of these with a Symbol or Ticker column (a
 // long-format file of many symbols). Fields are separated by commas,
-// semicolons or tabs (whichever the header line uses). Dates are
+// semicolons or tabs (whichever the header line uses). Numbers have a
+// decimal point (thousands grouped by commas) unless the file's values
+// show a decimal comma (thousands grouped by points or spaces), whatever
+// the delimiter; a file that writes both is refused. Dates are
 // YYYY-MM-DD, YYYY/MM/DD, YYYY.MM.DD or YYYYMMDD (a time after the day is
 // ignored), or with the year last in the order the dateFormat option
 // gives (dotted ones are day first by default). Rows may come in any
