@@ -37,10 +37,11 @@ const SPLITS = SPLIT_RATIOS.map(([after, before]) => ({
   low: after / before / SPLIT_TOLERANCE,
   high: (after / before) * SPLIT_TOLERANCE,
 }));
-// Moves inside (NO_SPLIT_LOW, NO_SPLIT_HIGH) match no split: nearly every
-// bar is passed over with two comparisons.
-const NO_SPLIT_HIGH = Math.min(...SPLITS.filter((s) => s.low > 1).map((s) => s.low));
-const NO_SPLIT_LOW = Math.max(...SPLITS.filter((s) => s.high < 1).map((s) => s.high));
+// A close that moved from the one before by a ratio inside (NO_SPLIT_LOW,
+// NO_SPLIT_HIGH) matches no split (the bounds leave a hair of room for
+// rounding): nearly every bar is passed over with two comparisons.
+const NO_SPLIT_HIGH = Math.min(...SPLITS.filter((x) => x.low > 1).map((x) => x.low)) * (1 - 1e-9);
+const NO_SPLIT_LOW = Math.max(...SPLITS.filter((x) => x.high < 1).map((x) => x.high)) * (1 + 1e-9);
 
 // Possible splits named one by one before the rest are counted.
 const MAX_SPLITS_LISTED = 3;
@@ -75,6 +76,44 @@ function rangeFault(i, high, low, close, open, adjusted) {
   return { share: largest.share, text: shown.text };
 }
 
+// The first bar from `from` on whose close is not inside its low-high
+// range (which a low above the high never has), or, with `moveHigh` and
+// `moveLow`, whose close moved from the one before by a ratio of at least
+// moveHigh or at most moveLow (not looked at for closes at or below zero);
+// -1 when none. This runs over every bar of every symbol: one plain loop,
+// each close read once, the ratio compared by multiplying.
+function nextFinding(high, low, close, from, moveHigh, moveLow) {
+  const n = close.length;
+  let prev = from > 0 ? close[from - 1] : close[0];
+  for (let i = from; i < n; i++) {
+    const c = close[i];
+    if (!(low[i] <= c && c <= high[i]) || prev >= moveHigh * c || prev <= moveLow * c) return i;
+    prev = c;
+  }
+  return -1;
+}
+
+// The first bar from `from` on whose open is not inside its low-high
+// range; -1 when none.
+function nextOpenOutside(high, low, open, from) {
+  const n = open.length;
+  for (let i = from; i < n; i++) {
+    const o = open[i];
+    if (!(low[i] <= o && o <= high[i])) return i;
+  }
+  return -1;
+}
+
+// The split whose ratio the close-to-close move into bar i matches, or
+// undefined.
+function splitAt(close, i) {
+  const c = close[i];
+  const prev = close[i - 1];
+  if (!(i > 0 && c > 0 && prev > 0)) return undefined;
+  const r = prev / c;
+  return SPLITS.find((x) => r >= x.low && r <= x.high);
+}
+
 function bars(n) {
   return `${n} bar${n === 1 ? '' : 's'}`;
 }
@@ -87,35 +126,40 @@ function checkBars(series) {
   const { dates, high, low, close } = series;
   const open = series.open || null;
   const adjusted = Boolean(series.adjusted);
-  const n = dates.length;
+  // Adjusted prices are not looked at for splits: no ratio reaches these
+  // bounds (a close below zero stops the loop, and splitAt passes it over).
+  const moveHigh = adjusted ? Infinity : NO_SPLIT_HIGH;
+  const moveLow = adjusted ? -Infinity : NO_SPLIT_LOW;
+  const first = nextFinding(high, low, close, 0, moveHigh, moveLow);
+  const firstOpen = open === null ? -1 : nextOpenOutside(high, low, open, 0);
+  if (first < 0 && firstOpen < 0) return null;
+
   let bad = 0;
   let badLatest = null;
   let kept = 0;
   let keptWorst = 0; // the largest share outside among the bars kept
   let keptLatest = null;
+  const outside = (i) => {
+    const fault = rangeFault(i, high, low, close, open, adjusted);
+    if (fault === null) return;
+    if (fault.share > RANGE_TOLERANCE) {
+      bad++;
+      badLatest = { i, fault };
+    } else {
+      kept++;
+      if (fault.share > keptWorst) keptWorst = fault.share;
+      keptLatest = { i, fault };
+    }
+  };
   const splits = [];
-  for (let i = 0; i < n; i++) {
-    const h = high[i];
-    const l = low[i];
-    const c = close[i];
-    if (!(l <= c && c <= h) || (open !== null && !(l <= open[i] && open[i] <= h))) {
-      const fault = rangeFault(i, high, low, close, open, adjusted);
-      if (fault !== null && fault.share > RANGE_TOLERANCE) {
-        bad++;
-        badLatest = { i, fault };
-      } else if (fault !== null) {
-        kept++;
-        if (fault.share > keptWorst) keptWorst = fault.share;
-        keptLatest = { i, fault };
-      }
-    }
-    if (!adjusted && i > 0 && c > 0 && close[i - 1] > 0) {
-      const r = close[i - 1] / c;
-      if (r >= NO_SPLIT_HIGH || r <= NO_SPLIT_LOW) {
-        const split = SPLITS.find((s) => r >= s.low && r <= s.high);
-        if (split) splits.push({ i, split });
-      }
-    }
+  for (let i = first; i >= 0; i = nextFinding(high, low, close, i + 1, moveHigh, moveLow)) {
+    if (!(low[i] <= close[i] && close[i] <= high[i])) outside(i);
+    const split = adjusted ? undefined : splitAt(close, i);
+    if (split) splits.push({ i, split });
+  }
+  // A bar whose close is outside was counted above, with its open.
+  for (let i = firstOpen; i >= 0; i = nextOpenOutside(high, low, open, i + 1)) {
+    if (low[i] <= close[i] && close[i] <= high[i]) outside(i);
   }
   if (bad === 0 && kept === 0 && splits.length === 0) return null;
   const scaled = adjusted ? ' (prices after adjustment by Adj Close)' : '';
@@ -144,4 +188,4 @@ function checkBars(series) {
   return { badBar, warnings };
 }
 
-module.exports = { checkBars, RANGE_TOLERANCE, SPLIT_RATIOS, SPLIT_TOLERANCE };
+module.exports = { checkBars };

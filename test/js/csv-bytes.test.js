@@ -194,16 +194,17 @@ test('a value that reads both ways takes the style the rest of the file shows; a
 });
 
 // Number fields of every shape the fast path meets: lengths around its
-// word size, points anywhere, digits up to and past 15.
+// word size, points anywhere, digits up to and past 15; a comma instead of
+// the point in a share `odd` of them.
 // Damage is rare, so that most files are read to their end.
-function numberText(next) {
+function numberText(next, odd) {
   if (next() < 0.002) return DAMAGE[Math.floor(next() * DAMAGE.length)];
   const digits = 1 + Math.floor(next() * (next() < 0.05 ? 17 : 10));
   let t = '';
   for (let i = 0; i < digits; i++) t += String(Math.floor(next() * 10));
   if (next() < 0.7) {
     const at = Math.floor(next() * (digits + 1));
-    t = `${t.slice(0, at)}${next() < 0.995 ? '.' : ','}${t.slice(at)}`;
+    t = `${t.slice(0, at)}${next() < odd ? ',' : '.'}${t.slice(at)}`;
   }
   return t;
 }
@@ -225,6 +226,13 @@ test('the fast path reads long files line for line as the JavaScript reader does
     const [header, d] = layouts[f % layouts.length];
     const names = header.split(d);
     const eol = ['\n', '\r\n', '\r'][Math.floor(next() * 3)];
+    // Every other file that can is written with decimal commas, which the
+    // fast path then reads; one in four has the other separator here and
+    // there (a comma splits a field of a comma-separated file; elsewhere it
+    // makes a file of mixed styles).
+    const commas = d !== ',' && f % 12 >= 6;
+    const odd = f % 4 === 3 ? 0.005 : 0;
+    const styled = (t) => (commas ? t.replace(/[.,]/g, (c) => (c === '.' ? ',' : '.')) : t);
     const lines = [header];
     let day = Date.UTC(2001, 0, 1);
     for (let i = 0; i < 150; i++) {
@@ -235,7 +243,7 @@ test('the fast path reads long files line for line as the JavaScript reader does
         if (/ticker|symbol/i.test(name)) return next() < 0.97 ? 'AAA' : 'BBB';
         if (/per/i.test(name)) return next() < 0.999 ? 'D' : 'W';
         if (/time|openint|note/i.test(name)) return 'x'.repeat(Math.floor(next() * 40));
-        return numberText(next);
+        return styled(numberText(next, odd));
       });
       lines.push(fields.join(d));
     }
