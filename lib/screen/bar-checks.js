@@ -15,7 +15,7 @@
 //
 // The range check is scale-free, so it gives the same verdict on prices
 // scaled by Adj Close / Close (one factor per bar) as on the prices as
-// written; the message says when the values shown are scaled ones.
+// written; the message says when the values shown are after adjustment.
 
 const { formatDateKey } = require('../dates');
 

@@ -1,11 +1,11 @@
 'use strict';
 // The screen as CSV: the shown rated rows, then the symbols that could not
 // be rated with their status and reason; every row with its warnings
-// joined by "; ". Numbers are written in full
-// precision and untouched; a missing value is an empty field. Text cells
-// are defused for spreadsheets (a leading ' before = + - @, tab or CR) and
-// hold no control characters (they are written as escapes such as \e, as
-// on the terminal), so that printing the file is as safe as the table.
+// joined by "; ". Numbers are written in full precision and untouched; a
+// missing value is an empty field. Text cells are defused for spreadsheets
+// (a leading ' before = + - @, tab or CR) and hold no control characters
+// (they are written as escapes such as \e, as on the terminal), so that
+// printing the file is as safe as the table.
 
 const { selectRows, selectUnrated, failedCheckNames, warningsOf } = require('./report');
 const { csvTextCell, terminalText } = require('./escape');
