@@ -6,6 +6,7 @@
 const { InputError, describeField } = require('./input-error');
 const { numberAt, isAbsent, dateAt, dateReason } = require('./fields');
 const { DISPLAY } = require('./layout');
+const { otherStyleEvidence } = require('./number-style');
 const { formatDateKey } = require('../dates');
 const { skipRows } = require('./skipped-rows');
 
@@ -13,7 +14,12 @@ function fieldText(b, from, to) {
   return b.toString('utf8', from, to);
 }
 
-function badNumber(file, line, role, b, from, to) {
+// What to throw for a number field that does not read in the plan's style:
+// the file's evidence of the other style when it reads in that one (the
+// file is then read again, see number-style.js), else the error.
+function badNumber(file, line, role, b, from, to, plan) {
+  const evidence = otherStyleEvidence(b, from, to, plan.decimalComma, line, role);
+  if (evidence !== null) return evidence;
   return new InputError(file, line, `non-numeric ${DISPLAY[role]} ${describeField(fieldText(b, from, to))}`);
 }
 
@@ -28,7 +34,7 @@ function readPrice(b, starts, ends, values, plan, role, line, file) {
   const k = plan[role];
   let v = values[k];
   if (Number.isNaN(v)) v = numberAt(b, starts[k], ends[k], plan.decimalComma);
-  if (Number.isNaN(v)) throw badNumber(file, line, role, b, starts[k], ends[k]);
+  if (Number.isNaN(v)) throw badNumber(file, line, role, b, starts[k], ends[k], plan);
   return v;
 }
 
@@ -70,9 +76,9 @@ function readBar(b, starts, ends, values, line, plan, out, file) {
     const noHigh = isAbsent(b, starts[hk], ends[hk]);
     const noLow = isAbsent(b, starts[lk], ends[lk]);
     const noClose = isAbsent(b, starts[ck], ends[ck]);
-    if (Number.isNaN(h) && !noHigh) throw badNumber(file, line, 'high', b, starts[hk], ends[hk]);
-    if (Number.isNaN(l) && !noLow) throw badNumber(file, line, 'low', b, starts[lk], ends[lk]);
-    if (Number.isNaN(c) && !noClose) throw badNumber(file, line, 'close', b, starts[ck], ends[ck]);
+    if (Number.isNaN(h) && !noHigh) throw badNumber(file, line, 'high', b, starts[hk], ends[hk], plan);
+    if (Number.isNaN(l) && !noLow) throw badNumber(file, line, 'low', b, starts[lk], ends[lk], plan);
+    if (Number.isNaN(c) && !noClose) throw badNumber(file, line, 'close', b, starts[ck], ends[ck], plan);
     skipRows(out.skipped, noHigh && noLow && noClose ? 'missingDays' : 'incompleteBars', line);
     return;
   }
@@ -82,7 +88,7 @@ function readBar(b, starts, ends, values, line, plan, out, file) {
   if (vk >= 0 && (!Number.isNaN(values[vk]) || !isAbsent(b, starts[vk], ends[vk]))) {
     v = values[vk];
     if (Number.isNaN(v)) v = numberAt(b, starts[vk], ends[vk], dc);
-    if (Number.isNaN(v)) throw badNumber(file, line, 'volume', b, starts[vk], ends[vk]);
+    if (Number.isNaN(v)) throw badNumber(file, line, 'volume', b, starts[vk], ends[vk], plan);
     if (v < 0) throw new InputError(file, line, `negative Volume ${describeField(fieldText(b, starts[vk], ends[vk]))}`);
   }
   let close = c;
@@ -91,7 +97,7 @@ function readBar(b, starts, ends, values, line, plan, out, file) {
     let a = values[ak];
     if (Number.isNaN(a)) a = numberAt(b, starts[ak], ends[ak], dc);
     if (Number.isNaN(a)) {
-      if (!isAbsent(b, starts[ak], ends[ak])) throw badNumber(file, line, 'adjClose', b, starts[ak], ends[ak]);
+      if (!isAbsent(b, starts[ak], ends[ak])) throw badNumber(file, line, 'adjClose', b, starts[ak], ends[ak], plan);
       // Without the adjusted close the bar's adjusted prices are not known;
       // raw prices do not need it.
       if (plan.adjusted) {

@@ -3,8 +3,9 @@
 // stage: read-file.js (one file or one part of a large file), scan.js
 // (bytes into lines and fields), quoted.js (csv-parse for quoted files),
 // file-kind.js (files that are not text), layout.js (the header), bar.js
-// (a row into a bar), fields.js (numbers and dates from bytes), series.js
-// (bars grouped and ordered by symbol), skipped-rows.js (rows skipped).
+// (a row into a bar), fields.js (numbers and dates from bytes),
+// number-style.js (a file's decimal separator), series.js (bars grouped
+// and ordered by symbol), skipped-rows.js (rows skipped).
 //
 // Layouts understood: Date,Open,High,Low,Close[,Adj Close][,Volume]
 // [,OpenInt]; <TICKER>,<PER>,<DATE>,<TIME>,<OPEN>,<HIGH>,<LOW>,<CLOSE>,
@@ -12,7 +13,10 @@
 // long-format file of many symbols); and the three header lines of Python
 // download tools (Price,...; Ticker,...; Date,,...), whose ticker names
 // the symbol. Fields are separated by commas, semicolons or tabs
-// (whichever the header line uses). Workbooks, web pages, UTF-16 text and
+// (whichever the header line uses). Numbers have a decimal point
+// (thousands grouped by commas) unless the file's values show a decimal
+// comma (thousands grouped by points or spaces), whatever the delimiter; a
+// file that writes both is refused. Workbooks, web pages, UTF-16 text and
 // binary data are refused for what they are. Dates are YYYY-MM-DD,
 // YYYY/MM/DD, YYYY.MM.DD or YYYYMMDD (a time after the day is ignored), or
 // with the year last (one or two digits of day and month, four of year)

@@ -13,22 +13,25 @@ const POW10 = [1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
 // A number written in decimal: digits with an optional point and exponent.
 // Hexadecimal, binary, octal and Infinity are not decimal and are refused.
 const DECIMAL = /^[+-]?(?:\d+\.?\d*|\.\d+)(?:[eE][+-]?\d+)?$/;
-// Thousands grouped by commas with a decimal point, or by points with a
-// decimal comma.
-const GROUPED_BY_COMMA = /^[+-]?\d{1,3}(?:,\d{3})+(?:\.\d*)?$/;
-const GROUPED_BY_POINT = /^[+-]?\d{1,3}(?:\.\d{3})+(?:,\d*)?$/;
+// Thousands grouped by commas with a decimal point, or by points or single
+// spaces with a decimal comma. A number grouped in thousands is 1000 or
+// more: its first group does not start with 0 (0,500 is not 500).
+const GROUPED_BY_COMMA = /^[+-]?[1-9]\d{0,2}(?:,\d{3})+(?:\.\d*)?$/;
+const GROUPED_BY_POINT = /^[+-]?[1-9]\d{0,2}(?:\.\d{3})+(?:,\d*)?$/;
+const GROUPED_BY_SPACE = /^[+-]?[1-9]\d{0,2}(?: \d{3})+(?:,\d*)?$/;
 
-// The value of a number's text, NaN if it is not a finite decimal number.
-// With `decimalComma` (files separated by semicolons or tabs) a comma is
-// the decimal separator, and points group thousands in a number written
-// in groups of three (1.035 and 1.035,5 are 1035 and 1035.5; 10.5 keeps
-// its point). Otherwise commas may group thousands (which only a quoted
-// field can hold in a comma-separated file).
+// The value of a number's text in one style (number-style.js decides a
+// file's), NaN if it is not a finite decimal number in that style. With a
+// decimal point, commas may group thousands (1,035.5). With
+// `decimalComma`, a comma is the decimal separator and points or spaces
+// group thousands (1.035,5, 1 035,5, and 1.035 is 1035); a decimal point
+// is not of this style, so 10.5 does not read.
 function parseDecimal(text, decimalComma) {
   let t = text.trim();
   if (decimalComma) {
-    if (GROUPED_BY_POINT.test(t)) t = t.replace(/\./g, '').replace(',', '.');
-    else if (t.indexOf(',') !== -1) t = t.indexOf('.') === -1 ? t.replace(',', '.') : '';
+    if (GROUPED_BY_POINT.test(t) || GROUPED_BY_SPACE.test(t)) t = t.replace(/[. ]/g, '');
+    else if (t.indexOf('.') !== -1) return NaN;
+    t = t.replace(',', '.');
   } else if (t.indexOf(',') !== -1) {
     if (!GROUPED_BY_COMMA.test(t)) return NaN;
     t = t.replace(/,/g, '');
@@ -43,9 +46,9 @@ function parseDecimal(text, decimalComma) {
 // significant digits are converted here: an integer of at most 15 digits
 // divided by an exact power of ten is the correctly rounded double,
 // exactly what Number() gives. Anything else (spaces, a sign, more digits,
-// an exponent, separators, any point in a decimal-comma file) goes to
-// numberOffPath. This function is kept small so that the row reader can
-// take it inline.
+// an exponent, separators, any point or comma in a decimal-comma file)
+// goes to numberOffPath. This function is kept small so that the row
+// reader can take it inline.
 function numberAt(b, from, to, decimalComma) {
   let mantissa = 0;
   let digitCount = 0;

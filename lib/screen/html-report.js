@@ -13,7 +13,7 @@ const fs = require('fs');
 const { PARAM, PARAM_NAMES } = require('../api');
 const { htmlText, jsonForScript } = require('./escape');
 const {
-  selectRows, selectUnrated, selectSkipped, checkList, trendText, rowWarnings, describeSkip, plural, fixed, humanValue,
+  selectRows, selectUnrated, selectSkipped, checkList, trendText, warningsOf, describeSkip, plural, fixed, humanValue,
   describeSource,
 } = require('./report');
 const { priceText } = require('./price-text');
@@ -78,7 +78,7 @@ function rowModel(result, r) {
     highMax: x.highMax,
     checks: r.checks,
   };
-  const warnings = rowWarnings(r);
+  const warnings = warningsOf(r);
   if (warnings.length > 0) model.warnings = warnings;
   // The Trend cell's text, written into the table only: not part of the
   // page's data (the script sorts that column by `passes`).

@@ -10,6 +10,8 @@ export interface SymbolBars {
   low: Float64Array;
   close: Float64Array;
   volume: Float64Array;
+  /** Present when high, low and close were scaled by Adj Close / Close. */
+  adjusted?: true;
 }
 
 /**
@@ -154,6 +156,8 @@ interface SymbolRow {
   firstDate: string | null;
   lastDate: string | null;
   record: DecodedRecord;
+  /** What the checks of the symbol's bars found, as plain text; empty when nothing. */
+  warnings: string[];
 }
 
 export interface RatedRow extends SymbolRow {
@@ -167,7 +171,8 @@ export interface RatedRow extends SymbolRow {
 }
 
 export interface UnratedRow extends SymbolRow {
-  status: 'SHORT_HISTORY' | 'BAD_PRICE' | 'OK' | 'STALE';
+  /** BAD_BAR: a bar whose close lies outside its low-high range (or low above high), named in `reason`. */
+  status: 'SHORT_HISTORY' | 'BAD_PRICE' | 'OK' | 'STALE' | 'BAD_BAR';
   reason: string;
 }
 

@@ -1,6 +1,9 @@
 'use strict';
 // The header line of a bar file: which column holds what, and how the
-// file writes its fields (delimiter, decimal separator, date order).
+// file writes its fields (delimiter, date order). The decimal separator is
+// not the header's to say: a plan reads numbers with a decimal point, and
+// number-style.js makes the decimal-comma plan of a file whose values
+// show one.
 //
 // Headers are matched case-insensitively, with <>, quotes, spaces,
 // underscores, points and dashes ignored, so these all read:
@@ -153,7 +156,7 @@ function planFromHeader(cells, delimiter, file, { raw = false, dateFormat, wantO
   const at = (role) => (columns[role] === undefined ? -1 : columns[role]);
   const plan = {
     delimiter,
-    decimalComma: delimiter !== COMMA,
+    decimalComma: false,
     width: cells.length,
     date: at('date'),
     open: wantOpen ? at('open') : -1,

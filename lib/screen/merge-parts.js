@@ -59,8 +59,16 @@ function mergeParts(task, parts, ctx) {
     time.compute += r.time.compute;
   }
   const result = { symbols: [], rows: 0, ...newTally(), ignored: false, error: null, time };
+  // A file is read in one number style, decided from its values as read
+  // from the start (number-style.js): parts that decided differently, each
+  // from its own lines, leave it to a reading of the whole file. A part
+  // that could not be read at all (line 0) decided nothing.
+  const decimalComma = parts[0].decimalComma;
   let offset = 0;
   for (const r of parts) {
+    if (r.decimalComma !== decimalComma && !(r.error && r.error.line === 0)) {
+      return { ...result, ...readWholeOrError(task, ctx, time) };
+    }
     if (r.error) {
       result.error = { file, line: r.error.line > 0 ? r.error.line + offset : r.error.line, reason: r.error.reason };
       return result;
@@ -111,6 +119,7 @@ function mergeParts(task, parts, ctx) {
       if (g.lineOffset > 0) for (let i = 0; i < g.lines.length; i++) g.lines[i] += g.lineOffset;
     }
     const joined = { symbol };
+    if (pieces[0].adjusted) joined.adjusted = true;
     for (const key of BAR_COLUMNS) if (pieces[0][key]) joined[key] = concat(pieces, key);
     result.symbols.push(computeOne(orderSeries(joined, result), ctx.params));
   }

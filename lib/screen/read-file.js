@@ -17,6 +17,7 @@ const {
 const { notTextKind } = require('./file-kind');
 const { scanRange, tooLong, NEEDS_CSV_PARSE, MAX_LINE_BYTES } = require('./scan');
 const { readQuoted } = require('./quoted');
+const { readInFileStyle, withDecimalComma } = require('./number-style');
 const { Collector, orderSeries } = require('./series');
 const { symbolFromFileName } = require('./symbols');
 
@@ -27,6 +28,10 @@ const BOM = [0xef, 0xbb, 0xbf];
 // row length: short rows of daily bars, so that a file read in one chunk
 // seldom outgrows its arrays.
 const FIRST_GUESS_BYTES_PER_ROW = 30;
+// How a reading of a source's rows ended.
+const READ = 0;
+const IGNORED = 1;
+const WHOLE_FILE = 2;
 
 // A byte source with positional reads: a file descriptor or a buffer.
 // `timing.read` (when given) collects the milliseconds spent reading.
@@ -185,11 +190,15 @@ function isBlank(source) {
 //   onGroups    for a part: fn(groups, { views }) returns the groups to
 //               return instead; with `views` the groups' arrays are the
 //               reader's own, reused after the call
+//   onDecimalComma  fn() called when the values show that the file writes
+//               decimal commas, before it is read again in that style
+//               (number-style.js)
 // Returns { symbols | groups, rows, lines } with the fields of a tally of
 // the rows skipped (skipped-rows.js; for a part, the repeated dates are
 // left to whoever orders its groups), or { ignored: true } for a .txt file
 // that is not bar data, or { needsWholeFile: true } for a part of a file
-// that quotes its fields.
+// that quotes its fields or mixes decimal points and commas (the whole
+// file's reading names the lines).
 function readSource(source, options) {
   const file = options.file || '<input>';
   const start = options.start || 0;
@@ -208,47 +217,65 @@ function readSource(source, options) {
   // the others read on from its end.
   const firstLine = start === 0 ? header.lines + 1 : 1;
   const newCollector = (plan, capacity) => new Collector({
-    file, symbol, named: plan.ticker >= 0, wantOpen: plan.open >= 0, capacity,
+    file, symbol, named: plan.ticker >= 0, wantOpen: plan.open >= 0, adjusted: plan.adjusted, capacity,
   });
 
   let quoted = options.parser === 'csv-parse' || header.text.indexOf('"') !== -1;
   let out = null;
   let plan = null;
   let lines = 0;
-  if (!quoted) {
-    plan = planForHeader(header.text, file, planOptions);
-    if (plan === null) return { ignored: true };
-    const from = Math.max(start, header.end);
-    const bytes = Math.min(end, source.size) - from;
-    out = newCollector(plan, bytes / FIRST_GUESS_BYTES_PER_ROW + 16);
-    let sized = false;
-    const onChunk = (seen, rows) => {
-      if (!sized && rows > 0 && seen < bytes) {
-        sized = true;
-        out.reserve(Math.ceil((rows / seen) * bytes * 1.02) + 16);
+  // One reading of the rows, with numbers in one style: sets plan, out and
+  // lines, and says whether the file was read, is not bar data, or (a part
+  // of a file that quotes its fields) must be read whole.
+  const dropRows = () => {
+    if (out !== null) out.recycle();
+    out = null;
+  };
+  const readRows = (decimalComma) => {
+    dropRows();
+    if (!quoted) {
+      plan = planForHeader(header.text, file, planOptions);
+      if (plan === null) return IGNORED;
+      if (decimalComma) plan = withDecimalComma(plan);
+      const from = Math.max(start, header.end);
+      const bytes = Math.min(end, source.size) - from;
+      out = newCollector(plan, bytes / FIRST_GUESS_BYTES_PER_ROW + 16);
+      let sized = false;
+      const onChunk = (seen, rows) => {
+        if (!sized && rows > 0 && seen < bytes) {
+          sized = true;
+          out.reserve(Math.ceil((rows / seen) * bytes * 1.02) + 16);
+        }
+      };
+      try {
+        lines = scanRange(source, from, end, plan, out, file, firstLine, onChunk);
+        return READ;
+      } catch (err) {
+        if (err !== NEEDS_CSV_PARSE) throw err;
+        quoted = true;
       }
-    };
-    try {
-      lines = scanRange(source, from, end, plan, out, file, firstLine, onChunk);
-    } catch (err) {
-      if (err !== NEEDS_CSV_PARSE) throw err;
-      if (isPart) return { needsWholeFile: true };
-      quoted = true;
     }
-  }
-  if (quoted) {
-    if (isPart) return { needsWholeFile: true };
+    if (isPart) return WHOLE_FILE;
+    dropRows();
     const delimiter = detectDelimiter(header.text.replace(/"/g, ''));
+    plan = null;
     lines = readQuoted(source, file, delimiter, header.lines, (records) => {
       // Three header lines stand for the one made of them (layout.js).
       const cells = header.lines > 1 ? header.text.split(String.fromCharCode(delimiter)) : records[0];
       plan = planFromHeader(cells, delimiter, file, planOptions);
       if (plan === null) return null;
+      if (decimalComma) plan = withDecimalComma(plan);
       out = newCollector(plan, 64);
       return { plan, out };
     });
-    if (plan === null) return { ignored: true };
-  }
+    return plan === null ? IGNORED : READ;
+  };
+  const how = readInFileStyle(readRows, file, {
+    onDecimalComma: options.onDecimalComma,
+    mixed: isPart ? () => WHOLE_FILE : undefined,
+  });
+  if (how === IGNORED) return { ignored: true };
+  if (how === WHOLE_FILE) return { needsWholeFile: true };
 
   // The rows skipped (skipped-rows.js), counted as they are read and, for
   // a whole source, as its series are put in order.

@@ -6,7 +6,7 @@
 // null.
 
 const { PARAM_NAMES } = require('../api');
-const { selectRows, selectUnrated, failedCheckNames, sourceFile } = require('./report');
+const { selectRows, selectUnrated, failedCheckNames, warningsOf, sourceFile } = require('./report');
 const { engine } = require('../engine');
 
 function jsonNumber(key, value) {
@@ -31,6 +31,7 @@ function ratedObject(result, r) {
     bars: r.bars,
     firstDate: r.firstDate,
     lastDate: r.lastDate,
+    warnings: warningsOf(r),
     record: r.record,
   };
 }
@@ -38,6 +39,7 @@ function ratedObject(result, r) {
 function unratedObject(u) {
   return {
     symbol: u.symbol, file: sourceFile(u), status: u.status, reason: u.reason, bars: u.bars, firstDate: u.firstDate, lastDate: u.lastDate,
+    warnings: warningsOf(u),
   };
 }
 

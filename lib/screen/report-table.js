@@ -4,7 +4,8 @@
 // Everything that came from the input is escaped for the terminal.
 
 const {
-  selectRows, selectUnrated, trendText, plural, fixed, humanValue, describeSource, NOT_RATED_PREVIEW,
+  selectRows, selectUnrated, warnedRows, warningsOf, trendText, plural, fixed, humanValue, describeSource,
+  NOT_RATED_PREVIEW,
 } = require('./report');
 const { priceText } = require('./price-text');
 const { terminalText } = require('./escape');
@@ -94,6 +95,25 @@ function skippedRowLines(result, rows, view) {
   return out;
 }
 
+// The warnings of the report's symbols, each on a line of its own under
+// the symbol's name; bounded by --top as the Not rated list is.
+function warningLines(result, view) {
+  const warned = warnedRows(result, view);
+  if (warned.length === 0) return [];
+  const limit = listLimit(view, warned.length);
+  const listed = warned.slice(0, limit);
+  const names = listed.map((r) => terminalText(r.symbol));
+  const width = widest(names);
+  const lines = ['', `Warnings (${plural(warned.length, 'symbol')}):`];
+  listed.forEach((r, i) => {
+    warningsOf(r).forEach((w, k) => lines.push(`  ${(k === 0 ? names[i] : '').padEnd(width)}  ${terminalText(w)}`));
+  });
+  if (listed.length < warned.length) {
+    lines.push(`  ... and ${warned.length - listed.length} more (--top 0 lists all; --format csv gives each with its warnings)`);
+  }
+  return lines;
+}
+
 function render(result, view = result.settings.view) {
   const rows = selectRows(result, view);
   const out = [`Screen of ${describeSource(result.source, terminalText)}`, ''];
@@ -128,6 +148,7 @@ function render(result, view = result.settings.view) {
       out.push(`  ... and ${unrated.length - listed.length} more (--top 0 lists all; --format csv gives each with its reason)`);
     }
   }
+  for (const line of warningLines(result, view)) out.push(line);
   for (const line of skippedRowLines(result, [...rows, ...listed], view)) out.push(line);
   out.push('');
   if (nativeError) out.push('The native module did not load here; the JavaScript engine gave these records (same results, slower).');

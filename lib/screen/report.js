@@ -103,6 +103,18 @@ function sourceFile(row) {
   return row.origin && row.origin.file !== undefined ? row.origin.file : null;
 }
 
+// What the checks of a row's bars found, as plain-text strings (screen.js
+// gives every row its `warnings`; a row made elsewhere may have none).
+function warningsOf(row) {
+  return Array.isArray(row.warnings) ? row.warnings : [];
+}
+
+// The rows of the report that carry warnings: the shown rated rows, then
+// the unrated ones the report lists.
+function warnedRows(result, view = {}) {
+  return [...selectRows(result, view), ...selectUnrated(result, view)].filter((r) => warningsOf(r).length > 0);
+}
+
 // The names of the checks a rated row fails, in the filter's order.
 function failedCheckNames(row) {
   return Object.keys(row.checks).filter((check) => !row.checks[check]);
@@ -138,12 +150,6 @@ function failedChecks(result, row) {
 function trendText(result, row) {
   if (row.passes) return 'pass';
   return `- ${failedChecks(result, row).map((c) => c.short).join(', ')}`;
-}
-
-// A row's warnings: the reader's notes on its bars (possible unadjusted
-// splits, ...), plain text; none when the row carries none.
-function rowWarnings(row) {
-  return Array.isArray(row.warnings) ? row.warnings : [];
 }
 
 // "file line 3: reason", every part from the input escaped for a terminal.
@@ -226,11 +232,12 @@ module.exports = {
   sortRows,
   checkList,
   describeRow,
+  warningsOf,
+  warnedRows,
   failedChecks,
   failedCheckNames,
   sourceFile,
   trendText,
-  rowWarnings,
   describeSkip,
   plural,
   fixed,

@@ -28,7 +28,9 @@ function unratedReason(decoded, entry, params) {
   return 'momentum not computable (a missing or zero close at one of its horizon bars)';
 }
 
-// The part of a symbol's report row that depends on its record alone.
+// The part of a symbol's report row that depends on its own bars alone:
+// `warnings` are what the checks of its bars found (plain text, possibly
+// none).
 function baseRow(e) {
   const record = decodeRecord(e.record);
   return {
@@ -38,6 +40,7 @@ function baseRow(e) {
     lastDate: e.lastDate ? formatDateKey(e.lastDate) : null,
     lastDateKey: e.lastDate || null,
     record,
+    warnings: e.warnings || [],
   };
 }
 
@@ -127,7 +130,11 @@ function fileTasks(files, workers, partBytes) {
 //             row skipped (skipped-rows.js) the files with such rows, as
 //             [{ file, count, line }] (line: the first such row)
 //   notices   [string] things the run adjusted, e.g. a capped worker count
-//   each rated/unrated entry has lastDateKey, its last bar as YYYYMMDD
+//   each rated/unrated entry has lastDateKey, its last bar as YYYYMMDD, and
+//             warnings, what the checks of its bars found (bar-checks.js:
+//             bars a hair outside their range, possible unadjusted splits)
+//             as plain-text strings, [] when none; a symbol with a bar
+//             that cannot be true is unrated with status BAD_BAR
 async function screen(given) {
   // Every option is checked (and `params` made a vector) before anything
   // is read (screen-options.js); the settings are made from them once.
@@ -249,7 +256,13 @@ async function screen(given) {
     // universe may hold hundreds of thousands of symbols.
     const row = e.row || baseRow(e);
     const { record } = row;
-    if (record.status === STATUS_OK && !Number.isNaN(record.momentum)) {
+    if (e.badBar) {
+      // A bar that cannot be true: whatever the record says was computed
+      // from it.
+      row.status = 'BAD_BAR';
+      row.reason = e.badBar;
+      unrated.push(row);
+    } else if (record.status === STATUS_OK && !Number.isNaN(record.momentum)) {
       if (e.lastDate && isStale(e.lastDate, universeEnd, maxStale)) {
         row.status = 'STALE';
         row.reason = `stale: last bar ${row.lastDate}, universe ends ${formatDateKey(universeEnd)}`;

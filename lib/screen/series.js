@@ -83,10 +83,12 @@ function groupOrder(ids, n, count) {
 
 class Collector {
   // `symbol`: the name of a file without a ticker column; `named`: the file
-  // has one; `wantOpen`: keep the open prices.
-  constructor({ file, symbol, named, wantOpen, capacity }) {
+  // has one; `wantOpen`: keep the open prices; `adjusted`: the prices are
+  // scaled by Adj Close, which every series handed out says.
+  constructor({ file, symbol, named, wantOpen, adjusted, capacity }) {
     this.file = file;
     this.named = named;
+    this.adjusted = Boolean(adjusted);
     this.wantOpen = wantOpen;
     this.names = named ? [] : [symbol];
     this.ids = named ? new Map() : null;
@@ -163,6 +165,12 @@ class Collector {
     return id;
   }
 
+  // A new group of this collector's rows for `symbol`, its columns to
+  // be set.
+  group(symbol) {
+    return this.adjusted ? { symbol, adjusted: true } : { symbol };
+  }
+
   push(line, id, date, o, h, l, c, v) {
     let i = this.n;
     if (i === this.dates.length) this.allocate(i * 2);
@@ -178,16 +186,16 @@ class Collector {
   }
 
   // Calls fn(series) for each symbol in order of first appearance, with its
-  // bars oldest first ({ symbol, dates, high, low, close, volume, open? },
-  // see orderSeries). The arrays are only valid during the call: short
-  // series reuse arrays of their length, so a file of many one-bar tickers
-  // allocates next to nothing per ticker.
+  // bars oldest first ({ symbol, dates, high, low, close, volume, open?,
+  // adjusted? }, see orderSeries). The arrays are only valid during the
+  // call: short series reuse arrays of their length, so a file of many
+  // one-bar tickers allocates next to nothing per ticker.
   eachSeries(fn) {
     const n = this.n;
     const columns = BAR_COLUMNS.filter((k) => this[k] !== null);
     if (this.names.length <= 1) {
       if (n === 0) return;
-      const one = { symbol: this.names[0] };
+      const one = this.group(this.names[0]);
       for (const k of columns) one[k] = this[k].subarray(0, n);
       fn(orderSeries(one, this.skipped));
       return;
@@ -216,21 +224,22 @@ class Collector {
         }
       }
       g.symbol = this.names[s];
+      g.adjusted = this.adjusted;
       fn(orderSeries(g, this.skipped));
     }
   }
 
   // Rows grouped by symbol, in file order within each symbol, as
-  // [{ symbol, lines, dates, high, low, close, volume, open? }]: views of
-  // the collector's arrays when each symbol's rows already lie together
-  // (then `groupsAreViews` is set), else of one regrouped copy.
+  // [{ symbol, lines, dates, high, low, close, volume, open?, adjusted? }]:
+  // views of the collector's arrays when each symbol's rows already lie
+  // together (then `groupsAreViews` is set), else of one regrouped copy.
   groups() {
     const n = this.n;
     const columns = BAR_COLUMNS.filter((k) => this[k] !== null);
     this.groupsAreViews = true;
     if (this.names.length <= 1) {
       if (n === 0) return [];
-      const one = { symbol: this.names[0] };
+      const one = this.group(this.names[0]);
       for (const k of columns) one[k] = this[k].subarray(0, n);
       return [one];
     }
@@ -251,7 +260,7 @@ class Collector {
       const from = offsets[s];
       const to = offsets[s + 1];
       if (to === from) continue;
-      const g = { symbol: this.names[s] };
+      const g = this.group(this.names[s]);
       for (const k of columns) g[k] = source[k].subarray(from, to);
       out.push(g);
     }
@@ -273,7 +282,8 @@ function sameBar(g, a, b) {
 // the rows of one date the first in the file is kept; a later one with
 // the same values is the same bar, one with other values is skipped and
 // counted in `tally` as a repeated date. Returns { symbol, dates, high,
-// low, close, volume, open? }.
+// low, close, volume, open?, adjusted? } (`adjusted` true when the prices
+// are scaled by Adj Close).
 function orderSeries(g, tally) {
   const { dates, lines } = g;
   const n = dates.length;
@@ -285,6 +295,7 @@ function orderSeries(g, tally) {
   }
   const columns = ['dates', ...PRICE_COLUMNS].filter((k) => g[k]);
   const out = { symbol: g.symbol };
+  if (g.adjusted) out.adjusted = true;
   if (ascending) {
     for (const k of columns) out[k] = g[k];
     return out;

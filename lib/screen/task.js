@@ -10,6 +10,7 @@ const { readBarsFile, readFilePart, formatDateKey, InputError } = require('./csv
 const { sampleSeries } = require('./sample');
 const { orderSeries, BAR_COLUMNS } = require('./series');
 const { newTally, addTally } = require('./skipped-rows');
+const { checkBars } = require('./bar-checks');
 const { PARAM, SLOT, STATUS_BAD_PRICE } = require('../layout');
 
 // Milliseconds on a monotonic clock.
@@ -29,6 +30,9 @@ function badPriceNote(series, lookbackBars) {
   return '';
 }
 
+// A symbol's record and what its bars' checks found (bar-checks.js):
+// { symbol, record, firstDate, lastDate, note?, badBar?, warnings? }, the
+// last three only when there is something to say.
 function computeOne(series, params) {
   const record = computeSymbol(series.dates, series.high, series.low, series.close, series.volume, params);
   const n = series.dates.length;
@@ -39,6 +43,11 @@ function computeOne(series, params) {
     lastDate: n > 0 ? series.dates[n - 1] : 0,
   };
   if (record[SLOT.status] === STATUS_BAD_PRICE) out.note = badPriceNote(series, params[PARAM.lookbackBars]);
+  const checked = checkBars(series);
+  if (checked !== null) {
+    if (checked.badBar !== null) out.badBar = checked.badBar;
+    if (checked.warnings.length > 0) out.warnings = checked.warnings;
+  }
   return out;
 }
 
@@ -57,27 +66,38 @@ function partGroup(g, edge, views, params) {
   const record = computeOne(orderSeries(g, skipped), params);
   if (!views) return Object.assign(g, { record, skipped });
   const kept = { symbol: g.symbol, record, skipped };
+  if (g.adjusted) kept.adjusted = true;
   if (edge) {
     for (const key of BAR_COLUMNS) if (g[key]) kept[key] = g[key].slice();
   }
   return kept;
 }
 
+// The texts an entry may carry besides its record, kept in a pack by
+// index for the few entries that have them.
+const ENTRY_TEXTS = ['note', 'badBar', 'warnings'];
+
 // Records of a file's symbols, gathered as they are computed: names,
-// records, first and last dates and notes. joinPacks turns the packs of a
-// batch of files into a few typed arrays before they cross to the main
-// thread.
+// records, first and last dates, and the texts of ENTRY_TEXTS. joinPacks
+// turns the packs of a batch of files into a few typed arrays before they
+// cross to the main thread.
 class RecordPack {
   constructor() {
     this.names = [];
     this.records = [];
     this.firstDates = [];
     this.lastDates = [];
-    this.notes = {};
+    this.texts = null; // { [index]: { note?, badBar?, warnings? } }
   }
 
   add(one) {
-    if (one.note) this.notes[this.names.length] = one.note;
+    const at = this.names.length;
+    for (const key of ENTRY_TEXTS) {
+      if (one[key] === undefined) continue;
+      if (this.texts === null) this.texts = {};
+      if (this.texts[at] === undefined) this.texts[at] = {};
+      this.texts[at][key] = one[key];
+    }
     this.names.push(one.symbol);
     this.records.push(one.record);
     this.firstDates.push(one.firstDate);
@@ -87,7 +107,7 @@ class RecordPack {
   finish() {
     return {
       names: this.names, records: this.records, firstDates: this.firstDates, lastDates: this.lastDates,
-      notes: this.notes,
+      texts: this.texts,
     };
   }
 }
@@ -122,7 +142,7 @@ function joinPacks(results) {
 }
 
 // The entries of a packed result: [{ symbol, record, firstDate, lastDate,
-// note? }], records being views of the pack.
+// note?, badBar?, warnings? }], records being views of the pack.
 function unpackRecords(pack) {
   if (!pack) return [];
   const offset = pack.offset || 0;
@@ -134,17 +154,19 @@ function unpackRecords(pack) {
       firstDate: pack.firstDates[k],
       lastDate: pack.lastDates[k],
     };
-    if (pack.notes[i] !== undefined) e.note = pack.notes[i];
+    if (pack.texts !== null && pack.texts[i] !== undefined) Object.assign(e, pack.texts[i]);
     return e;
   });
 }
 
 // ctx: { params: Int32Array, raw, parser, dateFormat, seed, calendar }
-// Returns { id, pack, rows, ignored, part, error, time } with the fields of
-// a tally of the rows skipped (skipped-rows.js): `pack` the records (a
-// RecordPack's finish()), `part` for a part task ({ groups, lines,
-// needsWholeFile }), `error` an { file, line, reason } (for a part, lines
-// count from the part's first line).
+// Returns { id, pack, rows, ignored, part, error, time, decimalComma } with
+// the fields of a tally of the rows skipped (skipped-rows.js): `pack` the
+// records (a RecordPack's finish()), `part` for a part task ({ groups,
+// lines, needsWholeFile }), `error` an { file, line, reason } (for a part,
+// lines count from the part's first line), `decimalComma` whether the
+// numbers were read with a decimal comma (a part's, whether or not it
+// ended in an error; the merge compares them).
 // The reading options of a task's ctx, with `time` collecting the reading
 // time.
 function readOptionsOf(ctx, time) {
@@ -156,7 +178,7 @@ function readOptionsOf(ctx, time) {
 function emptyResult(id, error) {
   return {
     id, pack: null, rows: 0, ...newTally(), ignored: false, part: null, error,
-    time: { read: 0, parse: 0, compute: 0, series: 0 },
+    time: { read: 0, parse: 0, compute: 0, series: 0 }, decimalComma: false,
   };
 }
 
@@ -178,6 +200,7 @@ function runTask(task, ctx) {
     } else if (task.kind === 'part') {
       const r = readFilePart(task.file, task.start, task.end, {
         ...readOptions, path: task.path, symbol: task.symbol, onSeries: undefined,
+        onDecimalComma: () => { result.decimalComma = true; },
         onGroups: (groups, { views }) => {
           const t1 = now();
           const kept = groups.map((g, k) => partGroup(g, k === 0 || k === groups.length - 1, views, ctx.params));

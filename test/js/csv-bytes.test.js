@@ -115,17 +115,108 @@ test('the byte reader and csv-parse agree on random and damaged files', () => {
   assert.ok(seen.size >= 8, [...seen].join(' | '));
 });
 
+// Number styles. Every file below is read the same by the byte reader
+// (with and without the fast path) and by csv-parse (agree), and its
+// numbers as the file writes them: with a decimal point, or with a decimal
+// comma and points or spaces grouping thousands, whatever the delimiter.
+// Two bars per file: one below 1000, one above, so that grouped styles
+// group.
+const STYLE_BARS = [[78.123456, 76.5, 77.46], [1040.25, 1030, 1035.5]];
+// Writes v with `decimals` decimals in a style.
+function writeNumber(v, decimals, { point = '.', group = '' }) {
+  const [whole, fraction] = v.toFixed(decimals).split('.');
+  const grouped = group === '' ? whole : whole.replace(/\B(?=(\d{3})+$)/g, group);
+  return fraction === undefined ? grouped : `${grouped}${point}${fraction}`;
+}
+const NUMBER_STYLES = {
+  point: { point: '.' },
+  'point, commas grouping': { point: '.', group: ',' },
+  comma: { point: ',' },
+  'comma, points grouping': { point: ',', group: '.' },
+  'comma, spaces grouping': { point: ',', group: ' ' },
+};
+// A file of Date, High, Low, Close rows, fields that hold the delimiter
+// quoted.
+function styledFile(d, rows) {
+  const cell = (t) => (t.includes(d) ? `"${t}"` : t);
+  const lines = [['Date', 'High', 'Low', 'Close'].join(d)];
+  rows.forEach((fields, i) => lines.push([`2024-03-0${i + 4}`, ...fields].map(cell).join(d)));
+  return `${lines.join('\n')}\n`;
+}
+
+test('each file is read in its own number style, with any delimiter and 0 to 6 decimals', () => {
+  for (const d of ['\t', ';', ',']) {
+    for (const [styleName, style] of Object.entries(NUMBER_STYLES)) {
+      for (let decimals = 0; decimals <= 6; decimals++) {
+        // Whole numbers grouped by points show no decimal comma: such a file
+        // reads as decimal points (below).
+        if (decimals === 0 && style.group === '.') continue;
+        const text = styledFile(d, STYLE_BARS.map((bar) => bar.map((v) => writeNumber(v, decimals, style))));
+        const what = `${JSON.stringify(d)} ${styleName}, ${decimals} decimals`;
+        const r = agree(text, what);
+        assert.equal(r.reason, undefined, `${what}: ${r.reason}`);
+        const s = r.symbols[0];
+        STYLE_BARS.forEach((bar, i) => {
+          assert.deepEqual([s.high[i], s.low[i], s.close[i]], bar.map((v) => Number(v.toFixed(decimals))), `${what}: ${text}`);
+        });
+      }
+    }
+  }
+});
+
+test('a value that reads both ways takes the style the rest of the file shows; a file with both styles is refused', () => {
+  const cases = [
+    // 77.460 is 77.46 in a file of decimal points (or of no commas at all),
+    // and 77460 in a file of decimal commas.
+    { d: '\t', rows: [['77.9', '76.8', '77.460'], ['79.66', '78.01', '78.874']], close: [77.46, 78.874] },
+    { d: '\t', rows: [['78', '77', '77.460']], close: [77.46] },
+    { d: ';', rows: [['77,9', '76,8', '77.460'], ['79,66', '78,01', '78,874']], close: [77460, 78.874] },
+    { d: ',', rows: [['77,9', '76,8', '77.460']], close: [77460] },
+    // The evidence may come late: the rows before it are read again.
+    { d: ';', rows: [['78', '77', '77.460'], ['78', '77', '1.035'], ['79', '78', '78,5']], close: [77460, 1035, 78.5] },
+    // 1,035 is 1035 beside decimal points, 1.035 beside decimal commas.
+    { d: '\t', rows: [['1,040.25', '1,030', '1,035']], close: [1035] },
+    { d: ';', rows: [['1,1', '1', '1,035']], close: [1.035] },
+    // A thousands group never starts with 0: 0,500 is a decimal comma,
+    // 0.500 a decimal point.
+    { d: '\t', rows: [['1', '0', '0,500'], ['1', '0', '0.500']], line: 3, reason: 'Close "0.500" has a decimal point, but line 2 has a decimal comma (Close "0,500")' },
+    { d: '\t', rows: [['1', '0', '0,500'], ['1', '0', '1.035']], close: [0.5, 1035] },
+    // A file whose every value reads both ways says nothing else: it is read
+    // with a decimal point.
+    { d: '\t', rows: [['77,900', '76,800', '77,460']], close: [77460] },
+    { d: ';', rows: [['1.040', '1.030', '1.036']], close: [1.036] },
+    // Both styles: refused at the line that breaks the style of the lines
+    // before it, naming the other.
+    { d: '\t', rows: [['77.9', '76.8', '77.46'], ['79', '78', '78.874'], ['79,66', '78', '79']], line: 4, reason: 'High "79,66" has a decimal comma, but line 2 has a decimal point (High "77.9")' },
+    { d: ';', rows: [['77,9', '76,8', '77,46'], ['79', '78', '78.874'], ['79', '78', '78.87']], line: 4, reason: 'Close "78.87" has a decimal point, but line 2 has a decimal comma (High "77,9")' },
+    { d: ',', rows: [['1,040.25', '1,030', '1,035'], ['1 040,25', '1 030', '1 035,5']], line: 3, reason: 'High "1 040,25" has a decimal comma, but line 2 has a decimal point (High "1,040.25")' },
+    { d: ';', rows: [['78', '77.5', '77,5']], line: 2, reason: 'Low "77.5" has a decimal point, but Close "77,5" on the same line has a decimal comma' },
+  ];
+  for (const c of cases) {
+    const text = styledFile(c.d, c.rows);
+    const r = agree(text, JSON.stringify(text));
+    if (c.close) {
+      assert.equal(r.reason, undefined, `${JSON.stringify(text)}: ${r.reason}`);
+      assert.deepEqual([...r.symbols[0].close], c.close, JSON.stringify(text));
+    } else {
+      assert.equal(r.line, c.line, JSON.stringify(text));
+      assert.equal(r.reason, `${c.reason}; write every number of the file with the same decimal separator`);
+    }
+  }
+});
+
 // Number fields of every shape the fast path meets: lengths around its
-// word size, points anywhere, digits up to and past 15.
+// word size, points anywhere, digits up to and past 15; a comma instead of
+// the point in a share `odd` of them.
 // Damage is rare, so that most files are read to their end.
-function numberText(next) {
+function numberText(next, odd) {
   if (next() < 0.002) return DAMAGE[Math.floor(next() * DAMAGE.length)];
   const digits = 1 + Math.floor(next() * (next() < 0.05 ? 17 : 10));
   let t = '';
   for (let i = 0; i < digits; i++) t += String(Math.floor(next() * 10));
   if (next() < 0.7) {
     const at = Math.floor(next() * (digits + 1));
-    t = `${t.slice(0, at)}${next() < 0.995 ? '.' : ','}${t.slice(at)}`;
+    t = `${t.slice(0, at)}${next() < odd ? ',' : '.'}${t.slice(at)}`;
   }
   return t;
 }
@@ -147,6 +238,13 @@ test('the fast path reads long files line for line as the JavaScript reader does
     const [header, d] = layouts[f % layouts.length];
     const names = header.split(d);
     const eol = ['\n', '\r\n', '\r'][Math.floor(next() * 3)];
+    // Every other file that can is written with decimal commas, which the
+    // fast path then reads; one in four has the other separator here and
+    // there (a comma splits a field of a comma-separated file; elsewhere it
+    // makes a file of mixed styles).
+    const commas = d !== ',' && f % 12 >= 6;
+    const odd = f % 4 === 3 ? 0.005 : 0;
+    const styled = (t) => (commas ? t.replace(/[.,]/g, (c) => (c === '.' ? ',' : '.')) : t);
     const lines = [header];
     let day = Date.UTC(2001, 0, 1);
     for (let i = 0; i < 150; i++) {
@@ -157,7 +255,7 @@ test('the fast path reads long files line for line as the JavaScript reader does
         if (/ticker|symbol/i.test(name)) return next() < 0.97 ? 'AAA' : 'BBB';
         if (/per/i.test(name)) return next() < 0.999 ? 'D' : 'W';
         if (/time|openint|note/i.test(name)) return 'x'.repeat(Math.floor(next() * 40));
-        return numberText(next);
+        return styled(numberText(next, odd));
       });
       lines.push(fields.join(d));
     }

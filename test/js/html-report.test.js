@@ -268,7 +268,7 @@ test('velmorant screen --format html reads the charts with the run\'s own --raw 
   }
 });
 
-test('the page marks a row with warnings and keeps their texts for its panel; the text table is unchanged by them', async () => {
+test('the page marks a row with warnings and keeps their texts for its panel; the text table lists them under itself', async () => {
   const result = await screen({ sample: { symbols: 12, years: 2, seed: 3 }, workers: 1 });
   const [a, b] = result.rated;
   a.warnings = ['possible unadjusted split on 2024-06-03 (close 40.1 after 80.3)', '<b>bar</b> & "high" a hair below its close'];
@@ -280,8 +280,7 @@ test('the page marks a row with warnings and keeps their texts for its panel; th
   assert.match(page, new RegExp(`<tr data-row="0"><td class="warned" title="2 warnings: see the panel">${a.symbol}</td>`));
   assert.match(page, new RegExp(`<tr data-row="1"><td>${b.symbol}</td>`));
   assert.ok(!markupOnly(page).includes('<b>bar'), 'warning text is data, not markup');
+  // The text table lists the same warnings under itself, as text.
   const text = renderTable(result, { top: 3 });
-  delete a.warnings;
-  delete b.warnings;
-  assert.equal(text, renderTable(result, { top: 3 }));
+  assert.match(text, new RegExp(`^Warnings \\(1 symbol\\):\n {2}${a.symbol} {2}possible unadjusted split on 2024-06-03 \\(close 40\\.1 after 80\\.3\\)\n {2,}<b>bar</b> & "high" a hair below its close$`, 'm'));
 });

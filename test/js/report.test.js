@@ -1,7 +1,7 @@
 'use strict';
 // The report formats on a small made-up result: display filters and
 // order, CSV cells (text defused, numbers untouched), JSON escaping, the
-// table's escaping and its bounded "Not rated" list.
+// table's escaping and its bounded "Not rated" and warnings lists.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -74,13 +74,13 @@ test('csv: text cells defused and free of control characters, numbers as they ar
     ratedRow('SAMPLE', 30),
   ], [readFrom(unratedRow('@\x1bX', '-bad, "odd"'), '=d\x1b[2J.csv')]);
   const lines = render(r, 'csv', {}).trim().split('\n');
-  assert.ok(lines[0].endsWith(',failedChecks,file'), lines[0]);
+  assert.ok(lines[0].endsWith(',failedChecks,warnings,file'), lines[0]);
   assert.ok(lines[1].startsWith('"\'=HYPERLINK(""x"")",OK,50,-1.5,'), lines[1]);
   assert.ok(lines[1].includes(',-0.25,'), 'a negative number is not a formula');
   assert.ok(lines[1].endsWith(',"\'-data/x,1.csv"'), lines[1]);
   assert.ok(lines[2].endsWith(',data/plain.csv'), lines[2]);
   assert.ok(lines[3].endsWith(','), 'a sample symbol has no file');
-  assert.equal(lines[4], '\'@\\eX,SHORT_HISTORY,,,,,,,,,false,,,,,,,10,2024-12-31,"\'-bad, ""odd""",,\'=d\\e[2J.csv');
+  assert.equal(lines[4], '\'@\\eX,SHORT_HISTORY,,,,,,,,,false,,,,,,,10,2024-12-31,"\'-bad, ""odd""",,,\'=d\\e[2J.csv');
   for (const line of lines) assert.equal(line.replace(/"[^"]*"/g, '').split(',').length, lines[0].split(',').length, line);
 });
 
@@ -143,7 +143,7 @@ test('table: counts the reader adds are shown when present', () => {
   assert.deepEqual(JSON.parse(render(r, 'json', {})).files, r.files);
 });
 
-test('table: rows skipped listed for the symbols listed only for the symbols listed only, bounded like Not rated', () => {
+test('table: rows skipped listed for the symbols listed only, bounded like Not rated', () => {
   const rated = Array.from({ length: 14 }, (_, i) => from(ratedRow(`R${String(i).padStart(2, '0')}`, 90 - i), `r${i}.csv`));
   const unrated = [from(unratedRow('U1', 'short'), 'u1.csv'), from(unratedRow('U2', 'short'), 'u2.csv')];
   const r = result(rated, unrated);
@@ -254,4 +254,48 @@ test('axis labels: decimals from the tick step, K/M/B for large values, never tw
     [[2104350, 2104351, 2104352], 10, ['2.104350M', '2.104351M', '2.104352M']],
   ];
   for (const [values, step, want] of cases) assert.deepEqual(axisTexts(values, step), want, String(values));
+});
+
+test('warnings: under the table (bounded by --top), joined in a CSV cell, an array in JSON and JSON Lines', () => {
+  const warned = (row, warnings) => Object.assign(row, { warnings });
+  // Every other rated row has a warning (7 of 14), and 4 unrated ones.
+  const rated = Array.from({ length: 14 }, (_, i) => warned(ratedRow(`R${String(i).padStart(2, '0')}`, 90 - i),
+    i % 2 === 0 ? [`possible unadjusted split on 2024-06-10: close 120.5 → 60.3 (2:1) \x1b[31m${i}`] : []));
+  rated[0].warnings.push('2 bars outside the low-high range by up to 0.20 % of the price, kept; =1+1, "x"');
+  const bad = Array.from({ length: 4 }, (_, i) => warned(
+    { ...unratedRow(`BAD${i}`, 'impossible bar on 2024-03-05: close 78874 above high 79.66'), status: 'BAD_BAR' },
+    ['possible unadjusted split on 2024-01-02: close 10 → 100 (1:10)']));
+  const r = result(rated, bad);
+
+  const table = render(r, 'table', { top: 50 });
+  assert.doesNotMatch(table, /[\x00-\x09\x0b-\x1f]/);
+  assert.match(table, /^Warnings \(11 symbols\):$/m);
+  assert.match(table, /^ {2}R00 {3}possible unadjusted split on 2024-06-10: close 120\.5 → 60\.3 \(2:1\) \\e\[31m0$/m);
+  assert.match(table, /^ {8}2 bars outside the low-high range/m, 'a second warning of a symbol goes under the first');
+  assert.match(table, /^ {2}BAD0 {2}possible unadjusted split on 2024-01-02/m, 'the listed unrated rows come after the rated');
+  assert.match(table, /^ {2}\.\.\. and 1 more \(--top 0 lists all; --format csv gives each with its warnings\)$/m);
+  const listed = (view) => {
+    const text = render(r, 'table', view);
+    return text.slice(text.indexOf('Warnings')).split('\n').filter((l) => /^ {2}[A-Z]/.test(l)).length;
+  };
+  assert.equal(listed({ top: 0 }), 11);
+  assert.equal(listed({ top: 2 }), 2, 'R00 of the two rows shown, then one of the unrated');
+  assert.match(render(r, 'table', { top: 2 }), /^ {2}\.\.\. and 3 more /m);
+  assert.doesNotMatch(render(result([ratedRow('AAA', 50)]), 'table', {}), /Warnings/);
+
+  const csv = render(r, 'csv', {}).trim().split('\n');
+  assert.deepEqual(csv[0].split(',').slice(-2), ['warnings', 'file']);
+  assert.ok(csv[1].endsWith(',"possible unadjusted split on 2024-06-10: close 120.5 → 60.3 (2:1) \\e[31m0; '
+    + '2 bars outside the low-high range by up to 0.20 % of the price, kept; =1+1, ""x""",'), csv[1]);
+  assert.ok(csv[2].endsWith(',2024-12-31,,,,'), `no warnings, an empty cell: ${csv[2]}`);
+  assert.ok(csv[15].startsWith('BAD0,BAD_BAR,') && csv[15].endsWith(',possible unadjusted split on 2024-01-02: close 10 → 100 (1:10),'), csv[15]);
+
+  const doc = JSON.parse(render(r, 'json', {}));
+  assert.deepEqual(doc.rated[0].warnings, rated[0].warnings);
+  assert.deepEqual(doc.rated[1].warnings, []);
+  assert.deepEqual(doc.notRated[0].warnings, bad[0].warnings);
+  const lines = render(r, 'jsonl', {}).trim().split('\n').map((l) => JSON.parse(l));
+  assert.deepEqual(lines.map((l) => l.warnings.length), [2, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1]);
+  // A row made without warnings reads as having none.
+  assert.deepEqual(JSON.parse(render(result([ratedRow('AAA', 50)]), 'json', {})).rated[0].warnings, []);
 });

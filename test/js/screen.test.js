@@ -552,9 +552,214 @@ test('screen() refuses a wrong option, naming it and what it takes, before any f
   }
 });
 
+test('a file read in parts takes the number style a reading of the whole file takes', async () => {
+  const dir = tempDir();
+  try {
+    const names = sampleNames(12, 5);
+    const calendar = sampleCalendar({ bars: 400 });
+    const series = names.map((_, i) => sampleSeries(5, i, calendar, { complete: true }));
+    // Long format, semicolons; `write(v, i)` writes price v of row i.
+    const longFile = (file, write) => {
+      const lines = ['Symbol;Date;Open;High;Low;Close;Volume'];
+      names.forEach((name, k) => {
+        const s = series[k];
+        for (let i = 0; i < s.dates.length; i++) {
+          const prices = [s.open[i], s.high[i], s.low[i], s.close[i]].map((v) => write(v, lines.length));
+          lines.push([name, formatDateKey(s.dates[i]), ...prices, s.volume[i]].join(';'));
+        }
+      });
+      fs.writeFileSync(path.join(dir, file), `${lines.join('\n')}\n`);
+      return lines.length;
+    };
+    const rows = longFile('comma.csv', (v) => String(v).replace('.', ','));
+    // Three decimals (77,460: a value that reads both ways) in every row
+    // but the last: only the last part shows the decimal comma.
+    longFile('late.csv', (v, line) => (line < rows - 1 ? v.toFixed(3) : v.toFixed(2)).replace('.', ','));
+    // Decimal points, and one decimal comma in the last part.
+    longFile('mixed.csv', (v, line) => (line < rows - 1 ? String(v) : String(v).replace('.', ',')));
+    const whole = recordsBySymbol(await screen({ paths: [path.join(dir, 'comma.csv')] }));
+    for (const file of ['comma.csv', 'late.csv', 'mixed.csv']) {
+      const one = await screen({ paths: [path.join(dir, file)] });
+      const parts = await screen({ paths: [path.join(dir, file)], partBytes: 20000, workers: 2 });
+      assert.ok(parts.stats.parts > 5, `${file} cut in ${parts.stats.parts} parts`);
+      assert.deepEqual(parts.skipped, one.skipped, file);
+      assert.equal(recordsBySymbol(parts), recordsBySymbol(one), file);
+      if (file === 'comma.csv') assert.equal(recordsBySymbol(parts), whole);
+    }
+    const mixed = await screen({ paths: [path.join(dir, 'mixed.csv')], partBytes: 20000 });
+    assert.equal(mixed.skipped.length, 1);
+    assert.equal(mixed.skipped[0].line, rows);
+    assert.match(mixed.skipped[0].reason, /^High "[\d,]+" has a decimal comma, but line 2 has a decimal point \(High "[\d.]+"\)/);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('the type declarations list the options screen() checks, no more and no fewer', () => {
   const dts = fs.readFileSync(path.join(root, 'lib', 'screen', 'index.d.ts'), 'utf8');
   const body = /export interface ScreenOptions \{([\s\S]*?)\n\}/.exec(dts)[1];
   const declared = [...body.matchAll(/^ {2}(\w+)\?:/gm)].map((m) => m[1]);
   assert.deepEqual(declared.sort(), Object.keys(SCREEN_OPTIONS).sort());
+});
+
+// ---- The checks of a symbol's bars: ranges and possible splits.
+
+const { checkBars } = require('../../lib/screen/bar-checks.js');
+const { parseBars } = require('../../lib/screen/csv.js');
+
+// A series of [high, low, close] or [high, low, close, open] bars from
+// 2024-03-04 on, one a day.
+function barSeries(bars, extra = {}) {
+  const column = (k) => Float64Array.from(bars, (b) => b[k]);
+  const s = { dates: Int32Array.from(bars, (_, i) => 20240304 + i), high: column(0), low: column(1), close: column(2), ...extra };
+  if (bars[0].length > 3) s.open = column(3);
+  return s;
+}
+
+test('bar checks: a bar outside its range beyond 1 % is refused, within it kept with a warning; split-like moves are warnings', () => {
+  const cases = [
+    { bars: [[79.66, 78.01, 78.87], [80, 78, 80], [80, 78, 78]], want: null },
+    // A close read a thousand times too large (78.874 as 78874).
+    { bars: [[77.9, 76.8, 77.46], [79.66, 78.01, 78874]], badBar: 'impossible bar on 2024-03-05: close 78874 above high 79.66' },
+    { bars: [[79.66, 78.01, 0.07887]], badBar: 'impossible bar on 2024-03-04: close 0.07887 below low 78.01' },
+    { bars: [[79.66, 78010, 78.5]], badBar: 'impossible bar on 2024-03-04: low 78010 above high 79.66' },
+    { bars: [[10, 9, 9.5, 10.5]], badBar: 'impossible bar on 2024-03-04: open 10.5 above high 10' },
+    // The latest is named, with a count of the others.
+    { bars: [[10, 9, 11], [10, 9, 9.5], [10, 9, 8], [10, 9, 9.5]], badBar: 'impossible bar on 2024-03-06: close 8 below low 9 (and 1 earlier such bar)' },
+    // Prices scaled by Adj Close / Close are shown as such.
+    { bars: [[0.07929, 0.07766, 78.5]], adjusted: true, badBar: 'impossible bar on 2024-03-04: close 78.5 above high 0.07929 (prices after adjustment by Adj Close)' },
+    // Within 1 %: kept, counted, the largest share and the latest shown.
+    { bars: [[10, 9, 10.01], [10, 9, 9.5], [10, 9.05, 9], [10, 9, 9.5]],
+      warnings: ['2 bars outside the low-high range by up to 0.50 % of the price, kept; the latest on 2024-03-06: close 9 below low 9.05'] },
+    { bars: [[10, 9, 10.15]], badBar: 'impossible bar on 2024-03-04: close 10.15 above high 10' },
+    // Split ratios either way, within 5 %.
+    { bars: [[121, 119, 120.5], [61, 59, 60.3]], warnings: ['possible unadjusted split on 2024-03-05: close 120.5 → 60.3 (2:1)'] },
+    { bars: [[91, 89, 90], [63, 58, 61.9]], warnings: ['possible unadjusted split on 2024-03-05: close 90 → 61.9 (3:2)'] },
+    { bars: [[2.6, 2.4, 2.5], [26, 24, 25.1]], warnings: ['possible unadjusted split on 2024-03-05: close 2.5 → 25.1 (1:10)'] },
+    { bars: [[31, 29, 30], [91, 89, 90.3]], warnings: ['possible unadjusted split on 2024-03-05: close 30 → 90.3 (1:3)'] },
+    // Large moves that are no split ratio, and a split in adjusted prices.
+    { bars: [[100, 99, 100], [76, 74, 75], [76, 40, 41], [101, 99, 100]], want: null },
+    { bars: [[121, 119, 120.5], [61, 59, 60.3]], adjusted: true, want: null },
+    // Many: the latest three, and a count of the ones before.
+    { bars: [[10, 9, 10], [21, 19, 20], [10, 9, 10], [21, 19, 20], [10, 9, 10], [21, 19, 20]],
+      warnings: ['2 more close-to-close moves by a split ratio before 2024-03-07', 'possible unadjusted split on 2024-03-07: close 10 → 20 (1:2)',
+        'possible unadjusted split on 2024-03-08: close 20 → 10 (2:1)', 'possible unadjusted split on 2024-03-09: close 10 → 20 (1:2)'] },
+  ];
+  for (const c of cases) {
+    const got = checkBars(barSeries(c.bars, c.adjusted ? { adjusted: true } : {}));
+    const what = JSON.stringify(c.bars);
+    if (c.want === null) {
+      assert.equal(got, null, what);
+    } else {
+      assert.deepEqual(got, { badBar: c.badBar ?? null, warnings: c.warnings ?? [] }, what);
+    }
+  }
+});
+
+test('bar checks: a close, open or low read a thousand times too large is refused; scaled 2-decimal prices are not', () => {
+  let seed = 12345;
+  const next = () => {
+    seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0;
+    return seed / 4294967296;
+  };
+  for (let k = 0; k < 2000; k++) {
+    // A bar of 2 decimals between 0.01 and 10,000, up to 20 % wide.
+    const low = Math.max(0.01, Math.round(10 ** (next() * 6 - 2) * 100) / 100);
+    const high = Math.round(low * (1 + next() * 0.2) * 100) / 100 + 0.01;
+    const close = Math.round((low + next() * (high - low)) * 100) / 100;
+    const open = Math.round((low + next() * (high - low)) * 100) / 100;
+    const bar = [high, low, close, open];
+    assert.equal(checkBars(barSeries([bar])), null, JSON.stringify(bar));
+    // Every misread that takes a price out of the bar: a close or open a
+    // thousand times off either way, a low too large, a high too small. (A
+    // high too large or a low too small only widens the bar.)
+    for (const [j, factor] of [[2, 1000], [2, 0.001], [3, 1000], [3, 0.001], [1, 1000], [0, 0.001]]) {
+      const wrong = bar.slice();
+      wrong[j] *= factor;
+      const got = checkBars(barSeries([wrong]));
+      assert.ok(got && /^impossible bar on 2024-03-04: /.test(got.badBar), JSON.stringify(wrong));
+    }
+  }
+  // A vendor's file of 2-decimal prices with a 2-decimal Adj Close, read
+  // and scaled as the screener scales it (close becoming Adj Close, the
+  // others by the same factor): nothing outside any range, even where the
+  // close is the high or the low.
+  const lines = ['Date,Open,High,Low,Close,Adj Close,Volume'];
+  for (let i = 0; i < 3000; i++) {
+    const low = Math.round((1 + next() * 500) * 100) / 100;
+    const high = Math.round(low * (1 + next() * 0.05) * 100) / 100;
+    const close = [low, high, Math.round((low + next() * (high - low)) * 100) / 100][i % 3];
+    const adj = Math.max(0.01, Math.round(close * (0.2 + next()) * 100) / 100);
+    const day = new Date(Date.UTC(2000, 0, 1) + i * 86400000).toISOString().slice(0, 10);
+    lines.push(`${day},${close},${high},${low},${close},${adj},1000`);
+  }
+  const { symbols } = parseBars(`${lines.join('\n')}\n`, { file: 'ADJ.csv' });
+  assert.equal(symbols[0].adjusted, true);
+  assert.equal(checkBars(symbols[0]), null);
+});
+
+test('a bar that cannot be true leaves its symbol unrated (BAD_BAR); warnings reach every row, read whole or in parts', async () => {
+  const dir = tempDir();
+  try {
+    const calendar = sampleCalendar({ bars: 300 });
+    const names = ['OK', 'SPLIT', 'ADJ', 'BAD', 'HAIR'];
+    const series = names.map((_, i) => sampleSeries(9, i, calendar, { complete: true }));
+    const at = 280;
+    const day = formatDateKey(calendar[at]);
+    // SPLIT and ADJ halve from bar `at` on (ADJ's Adj Close does not);
+    // BAD has a close a thousand times its value, HAIR one a cent above
+    // its high.
+    for (const k of [1, 2]) {
+      for (const key of ['open', 'high', 'low', 'close']) for (let i = at; i < 300; i++) series[k][key][i] /= 2;
+    }
+    series[3].close[at] *= 1000;
+    series[4].close[at] = series[4].high[at] + 0.01;
+    const rowOf = (k, i) => {
+      const s = series[k];
+      const adj = k === 2 && i >= at ? s.close[i] * 2 : s.close[i];
+      return [formatDateKey(s.dates[i]), s.open[i], s.high[i], s.low[i], s.close[i], adj, s.volume[i]];
+    };
+    const long = ['Symbol,Date,Open,High,Low,Close,Adj Close,Volume'];
+    names.forEach((name, k) => {
+      const rows = Array.from(calendar, (_, i) => rowOf(k, i));
+      const header = k === 2 ? 'Date,Open,High,Low,Close,Adj Close,Volume' : 'Date,Open,High,Low,Close,Volume';
+      const text = rows.map((r) => (k === 2 ? r : [...r.slice(0, 5), r[6]]).join(k === 3 ? '\t' : ',')).join('\n');
+      fs.writeFileSync(path.join(dir, `${name}.csv`), `${k === 3 ? header.replace(/,/g, '\t') : header}\n${text}\n`);
+      // In the long file every symbol has an Adj Close; only ADJ's differs.
+      for (const r of rows) long.push([name, ...r].join(','));
+    });
+    fs.mkdirSync(path.join(dir, 'long'));
+    fs.writeFileSync(path.join(dir, 'long', 'all.csv'), `${long.join('\n')}\n`);
+
+    const rows = (r) => Object.fromEntries([...r.rated, ...r.unrated].map((x) => [x.symbol, [x.status ?? 'rated', x.reason ?? '', x.warnings]]));
+    const split = `possible unadjusted split on ${day}: close ${series[1].close[at - 1]} → ${series[1].close[at]} (2:1)`;
+    const bad = `impossible bar on ${day}: close ${series[3].close[at]} above high ${series[3].high[at]}`;
+    const hair = `1 bar outside the low-high range by up to ${((0.01 / series[4].high[at]) * 100).toFixed(2)} % of the price, kept; `
+      + `the latest on ${day}: close ${series[4].close[at]} above high ${series[4].high[at]}`;
+    const want = {
+      OK: ['rated', '', []],
+      SPLIT: ['rated', '', [split]],
+      ADJ: ['rated', '', []],
+      BAD: ['BAD_BAR', bad, []],
+      HAIR: ['rated', '', [hair]],
+    };
+    const files = await screen({ paths: names.map((n) => path.join(dir, `${n}.csv`)) });
+    assert.deepEqual(rows(files), want);
+    // --raw: ADJ's Close is used as written, and its split shows.
+    const raw = await screen({ paths: [path.join(dir, 'ADJ.csv')], raw: true });
+    assert.deepEqual(raw.rated[0].warnings, [split.replace(/close [\d.]+ → [\d.]+/, `close ${series[2].close[at - 1]} → ${series[2].close[at]}`)]);
+    // The long file: Adj Close is used for every symbol, so no split shows,
+    // and the values shown are said to be after adjustment.
+    const adjusted = (text) => text.replace(/(: (close|low|open) [^;]*)$/, '$1 (prices after adjustment by Adj Close)');
+    const expectLong = { ...want, SPLIT: ['rated', '', []], BAD: ['BAD_BAR', adjusted(bad), []], HAIR: ['rated', '', [adjusted(hair)]] };
+    const whole = await screen({ paths: [path.join(dir, 'long')] });
+    assert.deepEqual(rows(whole), expectLong);
+    const parts = await screen({ paths: [path.join(dir, 'long')], partBytes: 20000, workers: 2 });
+    assert.ok(parts.stats.parts > 3);
+    assert.deepEqual(rows(parts), expectLong);
+    const partsRaw = await screen({ paths: [path.join(dir, 'long')], partBytes: 20000, workers: 2, raw: true });
+    assert.deepEqual(rows(partsRaw).SPLIT, ['rated', '', [split]]);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
 });

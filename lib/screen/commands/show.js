@@ -8,7 +8,7 @@ const { PARAM, DECODED_NAMES } = require('../../api');
 const { formatDateKey } = require('../../dates');
 const { normaliseSymbol, symbolFromFileName } = require('../symbols');
 const { terminalText } = require('../escape');
-const { humanValue, describeRow, failedChecks, rowWarnings } = require('../report');
+const { humanValue, describeRow, failedChecks, warningsOf } = require('../report');
 const { jsonNumber } = require('../report-json');
 const { priceText, pairTexts, columnTexts } = require('../price-text');
 const { barsForShownRows } = require('../chart-bars');
@@ -86,7 +86,7 @@ function showModel(result, row, bars) {
     highMaxDate: bars && Number.isInteger(highAt) && highAt >= 0 && highAt < n ? formatDateKey(bars.dates[highAt]) : null,
     lastBars,
     lastBarsNote: bars ? null : 'the bars could not be read again as the screen read them (the file may have changed since)',
-    warnings: rowWarnings(row),
+    warnings: warningsOf(row),
     params: namedParams(result.settings),
     nearHighPct: result.settings.nearHighPct,
     source: result.source,
