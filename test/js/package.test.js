@@ -198,7 +198,13 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
   assert.match(jsSummary, /the trend filter \(js engine\); 2 shown\.$/);
 });
 
-test('the package ships its licence, the one package.json names', () => {
+test('the package ships its licence, the one package.json names', (t) => {
+  // npm itself would run under the sanitizer runtime that a sanitized build
+  // preloads into every process.
+  if (process.env.VELMORANT_BUILD) {
+    t.skip('checks the package as shipped; skipped while VELMORANT_BUILD selects another build');
+    return;
+  }
   const pkg = require('../../package.json');
   const r = run(findProgram('npm'), ['pack', '--dry-run', '--json', '--ignore-scripts'], { cwd: PACKAGE_ROOT });
   assert.equal(r.status, 0, r.stderr);
