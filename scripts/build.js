@@ -23,6 +23,9 @@
 //            environment or cache says, runtimes linked in: build/Prebuild
 //   arm64    the same for linux-arm64, cross-compiled with Debian's
 //            g++-aarch64-linux-gnu (cmake/aarch64-linux-gnu.cmake): build/Arm64
+//   win32    the same for win32-x64, cross-compiled with Debian's mingw-w64
+//            (cmake/x86_64-w64-mingw32.cmake), everything but the system
+//            DLLs linked in: build/Win32
 //
 // The Node-API headers come from the node-api-headers package, so the build
 // needs nothing beyond what npm installed.
@@ -50,9 +53,14 @@ const variants = {
   prebuild: { outputName: 'Prebuild', options: shippedOptions() },
   arm64: {
     outputName: 'Arm64',
-    options: [`-DCMAKE_TOOLCHAIN_FILE=${path.join(root, 'cmake', 'aarch64-linux-gnu.cmake')}`, ...shippedOptions()],
+    options: [toolchain('aarch64-linux-gnu'), ...shippedOptions()],
   },
+  win32: { outputName: 'Win32', options: [toolchain('x86_64-w64-mingw32'), ...shippedOptions()] },
 };
+
+function toolchain(name) {
+  return `-DCMAKE_TOOLCHAIN_FILE=${path.join(root, 'cmake', `${name}.cmake`)}`;
+}
 
 // Binaries that leave this machine: no tuning for its processor and no flags
 // from the environment, and only the C library needed at load time.
