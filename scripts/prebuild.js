@@ -8,20 +8,21 @@
 // prepack script), or as "npm run prebuild".
 //
 //   node scripts/prebuild.js [target...]
-//       targets: host, linux-arm64, win32-x64
+//       targets: host, linux-arm64, win32-x64, darwin-x64, darwin-arm64
 //
 // With no target: this machine's platform, plus, on linux-x64, every
 // cross-built target whose compiler is installed (each skipped with a notice
 // otherwise). Each binary is checked for what it needs at load time: on
 // Linux nothing but the C library (the newest GLIBC symbol version they
-// reference is printed), on Windows nothing but system DLLs and its host.
+// reference is printed), on Windows nothing but system DLLs and its host,
+// on macOS nothing but libSystem and its host (scripts/platforms/binary-checks.js).
 
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { findProgram } = require('./find-program');
 const { rowsFileBeside } = require('../lib/native-file');
-const { checkWin32 } = require('./platforms/binary-checks');
+const { checkWin32, checkDarwin } = require('./platforms/binary-checks');
 
 const root = path.resolve(__dirname, '..');
 const prebuildsDir = path.join(root, 'prebuilds');
@@ -46,14 +47,32 @@ const TARGETS = {
     variant: 'win32', folder: 'Win32', platform: 'win32', arch: 'x64', libc: null, compiler: 'x86_64-w64-mingw32-g++-posix',
     setup: 'apt-get install mingw-w64, or scripts/platforms/setup.sh',
   },
+  'darwin-x64': {
+    variant: 'darwin-x64', folder: 'DarwinX64', platform: 'darwin', arch: 'x64', libc: null, zig: true,
+    setup: 'scripts/platforms/setup.sh fetches Zig and installs lld',
+  },
+  'darwin-arm64': {
+    variant: 'darwin-arm64', folder: 'DarwinArm64', platform: 'darwin', arch: 'arm64', libc: null, zig: true,
+    setup: 'scripts/platforms/setup.sh fetches Zig and installs lld',
+  },
 };
+
+// Why the compiler of a cross-built target is missing, or null.
+function missingCompiler(target) {
+  if (target.zig) {
+    if (!require('./platforms/zig').zigProgram()) return 'zig is not there';
+    return ['ld64.lld', 'ld64.lld-14', 'ld64.lld-15', 'ld64.lld-16'].some((name) => findProgram(name))
+      ? null : 'ld64.lld is not installed';
+  }
+  return target.compiler && !findProgram(target.compiler) ? `${target.compiler} is not installed` : null;
+}
 
 // The targets built when none is named: the cross-built ones from linux-x64
 // only, and only those whose compiler is installed (`skipped` says why not).
 function defaultTargets() {
   const cross = process.platform === 'linux' && process.arch === 'x64'
     ? Object.keys(TARGETS).filter((name) => name !== 'host') : [];
-  const skipped = cross.filter((name) => !findProgram(TARGETS[name].compiler));
+  const skipped = cross.filter((name) => missingCompiler(TARGETS[name]) !== null);
   return { names: ['host', ...cross.filter((name) => !skipped.includes(name))], skipped };
 }
 
@@ -98,8 +117,9 @@ function destination(target) {
 
 function prebuild(name) {
   const target = TARGETS[name];
-  if (target.compiler && !findProgram(target.compiler)) {
-    console.log(`velmorant: no ${name} binary: ${target.compiler} is not installed (${target.setup})`);
+  const missing = missingCompiler(target);
+  if (missing) {
+    console.log(`velmorant: no ${name} binary: ${missing} (${target.setup})`);
     return;
   }
   const addon = build(target);
@@ -114,6 +134,8 @@ function prebuild(name) {
       note = ` (needs ${needed.join(', ')}; newest symbol version GLIBC_${glibc})`;
     } else if (target.platform === 'win32') {
       note = ` (${checkWin32(built)})`;
+    } else if (target.platform === 'darwin' && name !== 'host') {
+      note = ` (${checkDarwin(built, target.arch)})`;
     }
     fs.mkdirSync(path.dirname(file), { recursive: true });
     fs.copyFileSync(built, file);
