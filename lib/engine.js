@@ -7,6 +7,8 @@
 // load throws the load error. Naming a build folder with VELMORANT_BUILD is
 // a request for that native build, so it never falls back either.
 
+const selfCheck = require('./self-check');
+
 const ENGINE_NAMES = ['native', 'js'];
 
 function loadNative() {
@@ -33,11 +35,23 @@ function select() {
   const forced = forcedEngine();
   if (forced === 'native') return { engine: 'native', impl: loadNative(), nativeError: null };
   if (forced === 'js') return { engine: 'js', impl: loadJs(), nativeError: null };
+  let native;
   try {
-    return { engine: 'native', impl: loadNative(), nativeError: null };
+    native = loadNative();
   } catch (nativeError) {
     return { engine: 'js', impl: loadJs(), nativeError };
   }
+  // A binary for a platform this package's tests never run proves itself
+  // against the JavaScript engine first (self-check.js).
+  if (selfCheck.needsCheck()) {
+    const why = selfCheck.nativeDisagrees(native, loadJs());
+    if (why !== null) {
+      const nativeError = new Error(`velmorant: the native module for ${process.platform}-${process.arch} was not used: ${why}`);
+      console.warn(`${nativeError.message}; using the JavaScript engine (same results, more slowly). Please report this.`);
+      return { engine: 'js', impl: loadJs(), nativeError };
+    }
+  }
+  return { engine: 'native', impl: native, nativeError: null };
 }
 
 const chosen = select();

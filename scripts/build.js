@@ -23,6 +23,16 @@
 //            environment or cache says, runtimes linked in: build/Prebuild
 //   arm64    the same for linux-arm64, cross-compiled with Debian's
 //            g++-aarch64-linux-gnu (cmake/aarch64-linux-gnu.cmake): build/Arm64
+//   win32    the same for win32-x64, cross-compiled with Debian's mingw-w64
+//            (cmake/x86_64-w64-mingw32.cmake), everything but the system
+//            DLLs linked in: build/Win32
+//   darwin-x64, darwin-arm64
+//            the same for macOS, cross-compiled with Zig's clang and linked
+//            with Debian's ld64.lld (cmake/x86_64-macos.cmake,
+//            cmake/aarch64-macos.cmake): build/DarwinX64, build/DarwinArm64
+//   zig-linux
+//            the darwin builds' Linux twin, the same compiler and flags for
+//            this machine, which the tests can run: build/ZigLinux
 //
 // The Node-API headers come from the node-api-headers package, so the build
 // needs nothing beyond what npm installed.
@@ -50,9 +60,34 @@ const variants = {
   prebuild: { outputName: 'Prebuild', options: shippedOptions() },
   arm64: {
     outputName: 'Arm64',
-    options: [`-DCMAKE_TOOLCHAIN_FILE=${path.join(root, 'cmake', 'aarch64-linux-gnu.cmake')}`, ...shippedOptions()],
+    options: [toolchain('aarch64-linux-gnu'), ...shippedOptions()],
   },
+  win32: { outputName: 'Win32', options: [toolchain('x86_64-w64-mingw32'), ...shippedOptions()] },
+  'darwin-x64': { outputName: 'DarwinX64', zig: 'x86_64-macos.11.0', options: [toolchain('x86_64-macos'), ...shippedOptions()] },
+  'darwin-arm64': {
+    outputName: 'DarwinArm64', zig: 'aarch64-macos.11.0', options: [toolchain('aarch64-macos'), ...shippedOptions()],
+  },
+  'zig-linux': { outputName: 'ZigLinux', zig: null, options: [toolchain('x86_64-linux-zig'), ...shippedOptions()] },
 };
+
+// Options of the Zig builds: the zig program, and for macOS the C++ runtime
+// archives that the module links (scripts/platforms/zig.js).
+function zigOptions(variant) {
+  const zig = require('./platforms/zig');
+  const program = zig.zigProgram();
+  if (!program) {
+    console.error('velmorant: zig was not found; set VELMORANT_ZIG or run scripts/platforms/setup.sh');
+    process.exit(1);
+  }
+  Object.assign(process.env, zig.zigEnv());
+  const options = [`-DVELMORANT_ZIG=${program}`];
+  if (variant.zig) options.push(`-DVELMORANT_MACOS_RUNTIME=${zig.runtimeArchives(program, variant.zig).join(';')}`);
+  return options;
+}
+
+function toolchain(name) {
+  return `-DCMAKE_TOOLCHAIN_FILE=${path.join(root, 'cmake', `${name}.cmake`)}`;
+}
 
 // Binaries that leave this machine: no tuning for its processor and no flags
 // from the environment, and only the C library needed at load time.
@@ -93,6 +128,7 @@ run('cmake', [
   `-DNODE_API_HEADERS_DIR=${headersDir()}`,
   `-DVELMORANT_OUTPUT_DIR=${path.join(root, 'build', variant.outputName)}`,
   ...variant.options,
+  ...('zig' in variant ? zigOptions(variant) : []),
   ...process.argv.slice(3),
 ]);
 run('cmake', ['--build', treeDir, '--parallel', String(Math.max(1, os.cpus().length))]);

@@ -7,18 +7,22 @@
 // (velmorant_rows[.<libc>].node). Run by "npm pack" and "npm publish" (the
 // prepack script), or as "npm run prebuild".
 //
-//   node scripts/prebuild.js [target...]     targets: host, linux-arm64
+//   node scripts/prebuild.js [target...]
+//       targets: host, linux-arm64, win32-x64, darwin-x64, darwin-arm64
 //
-// With no target: this machine's platform, plus linux-arm64 when Debian's
-// aarch64 cross compiler is installed (skipped with a notice otherwise).
-// On Linux each binary is checked to need nothing but the C library, and the
-// newest GLIBC symbol version they reference is printed.
+// With no target: this machine's platform, plus, on linux-x64, every
+// cross-built target whose compiler is installed (each skipped with a notice
+// otherwise). Each binary is checked for what it needs at load time: on
+// Linux nothing but the C library (the newest GLIBC symbol version they
+// reference is printed), on Windows nothing but system DLLs and its host,
+// on macOS nothing but libSystem and its host (scripts/platforms/binary-checks.js).
 
 const { spawnSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const { findProgram } = require('./find-program');
 const { rowsFileBeside } = require('../lib/native-file');
+const { checkWin32, checkDarwin } = require('./platforms/binary-checks');
 
 const root = path.resolve(__dirname, '..');
 const prebuildsDir = path.join(root, 'prebuilds');
@@ -31,10 +35,51 @@ function hostLibc() {
   return process.report.getReport().header.glibcVersionRuntime ? 'glibc' : 'musl';
 }
 
+// Each target: the build variant of scripts/build.js and its output folder,
+// where its binaries are shipped, and the cross compiler it needs.
 const TARGETS = {
-  host: { variant: 'prebuild', platform: process.platform, arch: process.arch, libc: hostLibc() },
-  'linux-arm64': { variant: 'arm64', platform: 'linux', arch: 'arm64', libc: 'glibc', compiler: CROSS_COMPILER },
+  host: { variant: 'prebuild', folder: 'Prebuild', platform: process.platform, arch: process.arch, libc: hostLibc() },
+  'linux-arm64': {
+    variant: 'arm64', folder: 'Arm64', platform: 'linux', arch: 'arm64', libc: 'glibc', compiler: CROSS_COMPILER,
+    setup: 'apt-get install g++-aarch64-linux-gnu, or scripts/arm64/setup.sh',
+  },
+  'win32-x64': {
+    variant: 'win32', folder: 'Win32', platform: 'win32', arch: 'x64', libc: null, compiler: 'x86_64-w64-mingw32-g++-posix',
+    setup: 'apt-get install mingw-w64, or scripts/platforms/setup.sh',
+  },
+  'darwin-x64': {
+    variant: 'darwin-x64', folder: 'DarwinX64', platform: 'darwin', arch: 'x64', libc: null, zig: true,
+    setup: 'scripts/platforms/setup.sh fetches Zig and installs lld',
+  },
+  'darwin-arm64': {
+    variant: 'darwin-arm64', folder: 'DarwinArm64', platform: 'darwin', arch: 'arm64', libc: null, zig: true,
+    setup: 'scripts/platforms/setup.sh fetches Zig and installs lld',
+  },
 };
+
+// Why the compiler of a cross-built target is missing, or null.
+function missingCompiler(target) {
+  if (target.zig) {
+    if (!require('./platforms/zig').zigProgram()) return 'zig is not there';
+    return ['ld64.lld', 'ld64.lld-14', 'ld64.lld-15', 'ld64.lld-16'].some((name) => findProgram(name))
+      ? null : 'ld64.lld is not installed';
+  }
+  return target.compiler && !findProgram(target.compiler) ? `${target.compiler} is not installed` : null;
+}
+
+// The targets built when none is named: the cross-built ones from linux-x64
+// only, and only those whose compiler is installed (`skipped` says why not).
+function defaultTargets() {
+  const cross = process.platform === 'linux' && process.arch === 'x64'
+    ? Object.keys(TARGETS).filter((name) => name !== 'host') : [];
+  const skipped = cross.filter((name) => missingCompiler(TARGETS[name]) !== null);
+  return { names: ['host', ...cross.filter((name) => !skipped.includes(name))], skipped };
+}
+
+// The prebuilds/ folder name of a target, e.g. "win32-x64".
+function platformOf(name) {
+  return `${TARGETS[name].platform}-${TARGETS[name].arch}`;
+}
 
 function output(cmd, args) {
   const r = spawnSync(cmd, args, { encoding: 'utf8' });
@@ -61,7 +106,7 @@ function build(target) {
   const r = spawnSync(process.execPath, [path.join(root, 'scripts', 'build.js'), target.variant],
     { cwd: root, stdio: 'inherit' });
   if (r.status !== 0) throw new Error(`the ${target.variant} build failed`);
-  return path.join(root, 'build', target.variant === 'arm64' ? 'Arm64' : 'Prebuild', 'velmorant.node');
+  return path.join(root, 'build', target.folder, 'velmorant.node');
 }
 
 // Where the add-on of `target` is shipped.
@@ -72,9 +117,9 @@ function destination(target) {
 
 function prebuild(name) {
   const target = TARGETS[name];
-  if (target.compiler && !findProgram(target.compiler)) {
-    console.log(`velmorant: no ${name} binary: ${target.compiler} is not installed ` +
-      '(apt-get install g++-aarch64-linux-gnu, or scripts/arm64/setup.sh)');
+  const missing = missingCompiler(target);
+  if (missing) {
+    console.log(`velmorant: no ${name} binary: ${missing} (${target.setup})`);
     return;
   }
   const addon = build(target);
@@ -87,6 +132,10 @@ function prebuild(name) {
       const extra = needed.filter((lib) => !ALLOWED_NEEDED.test(lib));
       if (extra.length > 0) throw new Error(`${built} needs ${extra.join(', ')} besides the C library`);
       note = ` (needs ${needed.join(', ')}; newest symbol version GLIBC_${glibc})`;
+    } else if (target.platform === 'win32') {
+      note = ` (${checkWin32(built)})`;
+    } else if (target.platform === 'darwin' && name !== 'host') {
+      note = ` (${checkDarwin(built, target.arch)})`;
     }
     fs.mkdirSync(path.dirname(file), { recursive: true });
     fs.copyFileSync(built, file);
@@ -101,8 +150,8 @@ function main(requested) {
       return 2;
     }
   }
-  const names = requested.length > 0 ? requested
-    : ['host', ...(process.platform === 'linux' && process.arch !== 'arm64' ? ['linux-arm64'] : [])];
+  const { names: defaults, skipped } = defaultTargets();
+  const names = requested.length > 0 ? requested : [...defaults, ...skipped];
   // Whatever an earlier run left is removed, so that a package never carries
   // a binary built from older sources.
   fs.rmSync(prebuildsDir, { recursive: true, force: true });
@@ -117,4 +166,4 @@ function main(requested) {
 
 if (require.main === module) process.exitCode = main(process.argv.slice(2));
 
-module.exports = { elfNeeds, ALLOWED_NEEDED, CROSS_COMPILER };
+module.exports = { elfNeeds, ALLOWED_NEEDED, CROSS_COMPILER, defaultTargets, platformOf };

@@ -15,7 +15,7 @@ const path = require('node:path');
 const native = require('../../lib/native');
 const { PACKAGE_ROOT } = require('./helpers');
 const { PROBE_SERIES, probeResults } = require('./package-series');
-const { elfNeeds, ALLOWED_NEEDED, CROSS_COMPILER } = require('../../scripts/prebuild');
+const { elfNeeds, ALLOWED_NEEDED, defaultTargets, platformOf } = require('../../scripts/prebuild');
 const { findProgram } = require('../../scripts/find-program');
 
 const PROBE = path.join(__dirname, 'package-probe.js');
@@ -144,14 +144,17 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
 
   const prebuilt = path.join(installed, 'prebuilds', `${process.platform}-${process.arch}`);
   const shipped = fs.readdirSync(path.join(installed, 'prebuilds')).sort();
-  const expectedPlatforms = [`${process.platform}-${process.arch}`];
-  if (process.platform === 'linux' && process.arch === 'x64' && findProgram(CROSS_COMPILER)) expectedPlatforms.push('linux-arm64');
-  assert.deepEqual(shipped, expectedPlatforms.sort());
+  assert.deepEqual(shipped, defaultTargets().names.map(platformOf).sort());
+  for (const platform of shipped) {
+    // The add-on and the fast row reader beside it; what each needs at load
+    // time was checked when it was built.
+    const files = fs.readdirSync(path.join(installed, 'prebuilds', platform)).sort();
+    const libc = platform.startsWith('linux-') ? '.glibc' : '';
+    assert.deepEqual(files, [`velmorant.napi${libc}.node`, `velmorant_rows${libc}.node`], platform);
+  }
   if (process.platform === 'linux') {
-    for (const platform of shipped) {
-      // The add-on and the fast row reader beside it.
+    for (const platform of shipped.filter((name) => name.startsWith('linux-'))) {
       const files = fs.readdirSync(path.join(installed, 'prebuilds', platform)).sort();
-      assert.deepEqual(files, ['velmorant.napi.glibc.node', 'velmorant_rows.glibc.node'], platform);
       for (const name of files) {
         const { needed, glibc } = elfNeeds(path.join(installed, 'prebuilds', platform, name));
         assert.deepEqual(needed.filter((lib) => !ALLOWED_NEEDED.test(lib)), [], `${platform}/${name} needs only the C library`);
