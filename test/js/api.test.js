@@ -159,7 +159,7 @@ test('computeBars names the bar and field of bad input', () => {
 // that any text reaches the field), through the CSV reader: the value it
 // reads, or its reason for refusing the row.
 function readerOutcome(field, text) {
-  const { parseBars } = require('../../lib/screen/csv.js');
+  const { parseBars } = require('../../lib/screen/read/csv.js');
   const cells = { High: '2', Low: '1', Close: '1.5', Volume: '10' };
   cells[field] = `"${text}"`;
   const csv = `Date,High,Low,Close,Volume\n2024-01-02,2,1,1.5,10\n2024-01-03,${Object.values(cells).join(',')}\n`;

@@ -8,7 +8,7 @@ const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
 
-const { collectInputs, decodeName } = require('../../lib/screen/inputs.js');
+const { collectInputs, decodeName } = require('../../lib/screen/inputs/collect.js');
 
 let root;
 

@@ -20,7 +20,7 @@ test('require and import give the same reader, screen, rating and trend filter',
   for (const name of NAMES) assert.equal(esm[name], cjs[name], name);
   assert.equal(esm.default, cjs);
   assert.equal(cjs.screen, require('../../lib/screen/screen.js').screen);
-  assert.equal(cjs.rsRatings, require('../../lib/screen/rank.js').rsRatings);
+  assert.equal(cjs.rsRatings, require('../../lib/screen/rate/rank.js').rsRatings);
 });
 
 test('a screen from the module matches one symbol computed by hand', async () => {
@@ -28,7 +28,7 @@ test('a screen from the module matches one symbol computed by hand', async () =>
   const { computeBars } = require('velmorant');
   const result = await screen({ sample: { symbols: 5, years: 2, seed: 9 }, workers: 1 });
   assert.equal(result.stats.symbols, 5);
-  const { sampleCsv, sampleSeries, sampleCalendar, sampleNames } = require('../../lib/screen/sample.js');
+  const { sampleCsv, sampleSeries, sampleCalendar, sampleNames } = require('../../lib/screen/inputs/sample.js');
   const calendar = sampleCalendar({ years: 2 });
   const index = sampleNames(5, 9).indexOf(result.rated[0].symbol);
   const parsed = parseBars(sampleCsv(sampleSeries(9, index, calendar)), { file: 'x.csv' });

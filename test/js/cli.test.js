@@ -13,10 +13,10 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
 const { DEFAULT_PARAMS, PARAM_NAMES, DECODED_NAMES } = require('../../lib/api.js');
-const { DEFAULT_SAMPLE } = require('../../lib/screen/sample.js');
-const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('../../lib/screen/rank.js');
-const { OPTIONS } = require('../../lib/screen/options.js');
-const { priceText } = require('../../lib/screen/price-text.js');
+const { DEFAULT_SAMPLE } = require('../../lib/screen/inputs/sample.js');
+const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('../../lib/screen/rate/rank.js');
+const { OPTIONS } = require('../../lib/screen/cli/options.js');
+const { priceText } = require('../../lib/screen/report/price-text.js');
 const { writeStyledUniverse } = require('./html-fixtures.js');
 
 const root = path.resolve(__dirname, '..', '..');
@@ -29,7 +29,7 @@ function velmorant(...args) {
 
 // The command line run in this process: its exit status and what it wrote.
 async function velmorantHere(...args) {
-  const { main } = require('../../lib/screen/cli.js');
+  const { main } = require('../../lib/screen/cli/main.js');
   const out = { stdout: '', stderr: '' };
   const io = { stdout: { write: (s) => { out.stdout += s; } }, stderr: { write: (s) => { out.stderr += s; } } };
   return { code: await main(args, io), ...out };
@@ -206,7 +206,7 @@ test('-o onto a folder, into a missing folder, under a file or into a read-only 
   }
   assert.deepEqual(fs.readdirSync(work).filter((n) => n.endsWith('.tmp')), []);
 
-  const { writeReason } = require('../../lib/screen/output.js');
+  const { writeReason } = require('../../lib/screen/cli/output.js');
   const reasons = [
     ['EROFS', /^\/data is on a read-only file system$/],
     ['EACCES', /^permission denied in \/data$/],
@@ -398,7 +398,7 @@ test('show reads the bars with the run\'s --raw and --date-format, and writes pr
 
 test('show lists a symbol\'s warnings, escaped for the terminal, and carries them in its JSON', async () => {
   const { screen } = require('../../lib/screen/screen.js');
-  const { showModel, renderText } = require('../../lib/screen/commands/show.js');
+  const { showModel, renderText } = require('../../lib/screen/cli/commands/show.js');
   const result = await screen({ paths: [universe], workers: 1 });
   const row = result.rated[0];
   const plain = renderText(result, row, showModel(result, row, null));
@@ -434,7 +434,7 @@ test('--format html is written by the report module', () => {
 
 test('the progress bar is cleared when the run is interrupted, and the signal ends the process', () => {
   const script = `
-    const { progressReporter } = require(${JSON.stringify(path.join(root, 'lib', 'screen', 'progress.js'))});
+    const { progressReporter } = require(${JSON.stringify(path.join(root, 'lib', 'screen', 'run', 'progress.js'))});
     const terminal = { isTTY: true, write: (s) => process.stdout.write(s) };
     const p = progressReporter(terminal, { enabled: true, unit: 'files' });
     p.onProgress(100, 400);

@@ -11,8 +11,8 @@ const os = require('node:os');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
-const { parseBars, readBarsFile } = require('../../lib/screen/csv.js');
-const { fastRows, useFastRows } = require('../../lib/screen/fast-rows.js');
+const { parseBars, readBarsFile } = require('../../lib/screen/read/csv.js');
+const { fastRows, useFastRows } = require('../../lib/screen/read/fast-rows.js');
 const { engine } = require('../../lib/engine.js');
 
 function outcome(text, parser) {
@@ -319,7 +319,7 @@ test('endless or huge input without line ends is refused in bounded memory', () 
     fs.writeFileSync(file, 'Date,Open,High,Low,Close,Volume\n2024-01-02,1,1,1,1,1\n');
     fs.truncateSync(file, 2 * 1024 * 1024 * 1024);
     const script = `
-      const { readBarsFile } = require(${JSON.stringify(path.join(__dirname, '..', '..', 'lib', 'screen', 'csv.js'))});
+      const { readBarsFile } = require(${JSON.stringify(path.join(__dirname, '..', '..', 'lib', 'screen', 'read', 'csv.js'))});
       let out;
       try { readBarsFile(process.argv[1]); out = 'read'; } catch (err) { out = err.line + ' ' + err.reason; }
       console.log(JSON.stringify({ out, rssMb: process.resourceUsage().maxRSS / 1024 }));`;
@@ -341,7 +341,7 @@ test('endless or huge input without line ends is refused in bounded memory', () 
 test('files of varied lengths read one after another reuse arrays without mixing them up', () => {
   // A worker hands each file's arrays on to the next file; every column of
   // every file must still have exactly that file's bars.
-  const { runTask } = require('../../lib/screen/task.js');
+  const { runTask } = require('../../lib/screen/run/task.js');
   const { defaultParams } = require('../../lib/index.js');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-lengths-'));
   try {

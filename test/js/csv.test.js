@@ -6,7 +6,7 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');
 
-const { readBarsFile, parseBars, symbolFromFileName, numberAt, InputError } = require('../../lib/screen/csv.js');
+const { readBarsFile, parseBars, symbolFromFileName, numberAt, InputError } = require('../../lib/screen/read/csv.js');
 
 const dir = path.join(__dirname, '..', 'fixtures', 'csv');
 const fixture = (name) => path.join(dir, name);
@@ -186,7 +186,7 @@ test('the scanner converts decimal numbers exactly as Number() does, and nothing
 });
 
 test('the two readers agree on a generated file', () => {
-  const { sampleCalendar, sampleSeries, sampleCsv } = require('../../lib/screen/sample.js');
+  const { sampleCalendar, sampleSeries, sampleCsv } = require('../../lib/screen/inputs/sample.js');
   const text = sampleCsv(sampleSeries(5, 0, sampleCalendar({ bars: 400 })));
   const a = parseBars(text, { file: 'G.csv' });
   const b = parseBars(text, { file: 'G.csv', parser: 'csv-parse' });
@@ -205,7 +205,7 @@ test('the symbol is the file name without its last extension, upper-cased, marke
 // ---- One file text read every way: the byte reader with and without the
 // compiled module's fast path, and csv-parse. All three must agree.
 
-const { useFastRows } = require('../../lib/screen/fast-rows.js');
+const { useFastRows } = require('../../lib/screen/read/fast-rows.js');
 
 function outcome(text, options) {
   try {

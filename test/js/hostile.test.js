@@ -14,7 +14,7 @@ const net = require('node:net');
 const path = require('node:path');
 const { spawn, spawnSync, execFileSync } = require('node:child_process');
 
-const { collectInputs } = require('../../lib/screen/inputs.js');
+const { collectInputs } = require('../../lib/screen/inputs/collect.js');
 
 const root = path.resolve(__dirname, '..', '..');
 const bin = path.join(root, 'bin', 'velmorant');

@@ -11,11 +11,11 @@ const os = require('node:os');
 const path = require('node:path');
 
 const { screen } = require('../../lib/screen/screen');
-const { renderHtml } = require('../../lib/screen/html-report');
-const { chartSeries } = require('../../lib/screen/chart-series');
-const { barsForShownRows } = require('../../lib/screen/chart-bars');
-const { describeRow } = require('../../lib/screen/report');
-const { priceText, pairTexts, axisTexts } = require('../../lib/screen/price-text');
+const { renderHtml } = require('../../lib/screen/report/html-page');
+const { chartSeries } = require('../../lib/screen/report/chart-series');
+const { barsForShownRows } = require('../../lib/screen/report/chart-bars');
+const { describeRow } = require('../../lib/screen/report/render');
+const { priceText, pairTexts, axisTexts } = require('../../lib/screen/report/price-text');
 const {
   writeHostileUniverse, writeStyledUniverse, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE,
 } = require('./html-fixtures');

@@ -8,7 +8,7 @@
 const fs = require('node:fs');
 const os = require('node:os');
 const path = require('node:path');
-const { sampleNames, sampleCalendar, sampleSeries, sampleCsv } = require('../../lib/screen/sample');
+const { sampleNames, sampleCalendar, sampleSeries, sampleCsv } = require('../../lib/screen/inputs/sample');
 const { formatDateKey } = require('../../lib/dates');
 
 const HOSTILE_TICKER = '</script><img src=x onerror=alert(1)>';

@@ -11,13 +11,13 @@ const { spawnSync } = require('node:child_process');
 
 const reference = require('./reference/record');
 const { seededRandom } = require('./helpers');
-const { emaPerBar, rsiPerBar } = require('../../lib/screen/chart-series');
-const { firstShownIndex, exactDecimals } = require('../../lib/screen/html/chart-payload');
-const { scriptElementText } = require('../../lib/screen/html/inline');
-const { renderHtml } = require('../../lib/screen/html-report');
+const { emaPerBar, rsiPerBar } = require('../../lib/screen/report/chart-series');
+const { firstShownIndex, exactDecimals } = require('../../lib/screen/report/html/chart-payload');
+const { scriptElementText } = require('../../lib/screen/report/html/inline');
+const { renderHtml } = require('../../lib/screen/report/html-page');
 const { screen } = require('../../lib/screen/screen');
-const { selectRows, selectUnrated, trendText } = require('../../lib/screen/report');
-const { render: renderTable } = require('../../lib/screen/report-table');
+const { selectRows, selectUnrated, trendText } = require('../../lib/screen/report/render');
+const { render: renderTable } = require('../../lib/screen/report/table');
 const { defaultParams } = require('../../lib/api');
 const { symbolFromFileName } = require('../../lib/screen/symbols');
 const {

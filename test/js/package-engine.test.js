@@ -136,7 +136,7 @@ test('without the fast row reader, or with one that does not load, the screener 
   const run = () => {
     const fast = spawnSync(process.execPath, ['-e',
       `process.stdout.write(String(require(process.argv[1]).fastRows(${plan}) !== null))`,
-      path.join(dir, 'lib', 'screen', 'fast-rows.js')], { encoding: 'utf8' });
+      path.join(dir, 'lib', 'screen', 'read', 'fast-rows.js')], { encoding: 'utf8' });
     assert.equal(fast.status, 0, fast.stderr);
     const r = spawnSync(process.execPath, [path.join(dir, 'bin', 'velmorant'), 'screen', universe, fixtures,
       '--format', 'jsonl'], { encoding: 'utf8' });

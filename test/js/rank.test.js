@@ -4,7 +4,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 
-const { rsRatings, trendChecks, describeChecks, fromHighPct, weekdaysBetween, isStale } = require('../../lib/screen/rank.js');
+const { rsRatings, trendChecks, describeChecks, fromHighPct, weekdaysBetween, isStale } = require('../../lib/screen/rate/rank.js');
 
 test('distinct scores spread from 1 (worst) to 99 (best), in score order', () => {
   const scores = [0.3, -0.2, 1.5, 0.0, 0.7];

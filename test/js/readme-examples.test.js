@@ -17,7 +17,7 @@ const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { PACKAGE_ROOT } = require('./helpers');
 const { parseBars } = require('../../lib/screen');
-const { OPTIONS } = require('../../lib/screen/options');
+const { OPTIONS } = require('../../lib/screen/cli/options');
 const { renderDocs, optionTable } = require('../../scripts/generate-docs');
 
 // README.md and every Markdown file in docs/, relative to the package.
@@ -115,7 +115,7 @@ test('the generated parts of the docs are current (node scripts/generate-docs.js
   }
 });
 
-test("the screener guide's option table has one row per option of lib/screen/options.js, with its help", () => {
+test("the screener guide's option table has one row per option of lib/screen/cli/options.js, with its help", () => {
   const guide = readDoc('docs/screener.md');
   const flags = [...guide.matchAll(/^\| `(?:-\w, )?--([\w-]+)[^`]*` \|/gm)].map((m) => m[1]);
   assert.deepEqual(flags, Object.keys(OPTIONS));

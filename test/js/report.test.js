@@ -7,10 +7,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 
 const { defaultParams } = require('../../lib/api.js');
-const { trendChecks } = require('../../lib/screen/rank.js');
-const { render, selectRows } = require('../../lib/screen/report.js');
+const { trendChecks } = require('../../lib/screen/rate/rank.js');
+const { render, selectRows } = require('../../lib/screen/report/render.js');
 const { screenSettings } = require('../../lib/screen/settings.js');
-const { priceText, pairTexts, columnTexts, axisTexts } = require('../../lib/screen/price-text.js');
+const { priceText, pairTexts, columnTexts, axisTexts } = require('../../lib/screen/report/price-text.js');
 
 function ratedRow(symbol, rating, fields) {
   const record = {

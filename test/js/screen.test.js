@@ -250,10 +250,10 @@ let workersStarted = 0;
 }
 
 const { screen } = require('../../lib/screen/screen.js');
-const { sampleNames, sampleCalendar, sampleSeries, sampleCsv } = require('../../lib/screen/sample.js');
+const { sampleNames, sampleCalendar, sampleSeries, sampleCsv } = require('../../lib/screen/inputs/sample.js');
 const { SCREEN_OPTIONS } = require('../../lib/screen/screen-options.js');
 const { formatDateKey } = require('../../lib/dates.js');
-const { lineCuts } = require('../../lib/screen/csv.js');
+const { lineCuts } = require('../../lib/screen/read/csv.js');
 
 function tempDir() {
   return fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-read-'));
@@ -604,8 +604,8 @@ test('the type declarations list the options screen() checks, no more and no few
 
 // ---- The checks of a symbol's bars: ranges and possible splits.
 
-const { checkBars } = require('../../lib/screen/bar-checks.js');
-const { parseBars } = require('../../lib/screen/csv.js');
+const { checkBars } = require('../../lib/screen/read/bar-checks.js');
+const { parseBars } = require('../../lib/screen/read/csv.js');
 
 // A series of [high, low, close] or [high, low, close, open] bars from
 // 2024-03-04 on, one a day.
