@@ -10,7 +10,7 @@
 //   node scripts/generate-docs.js --check   changes nothing; exits 1 naming
 //                                           each file whose parts are stale
 //
-// test/js/readme-examples.test.js fails when a generated part is stale.
+// test/js/package/readme-examples.test.js fails when a generated part is stale.
 
 const fs = require('fs');
 const path = require('path');
