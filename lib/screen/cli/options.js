@@ -8,7 +8,8 @@
 const { parseArgs } = require('util');
 const { PARAM_NAMES, DEFAULT_PARAMS, defaultParams } = require('../../api');
 const { DEFAULT_SAMPLE, checkSampleOptions } = require('../inputs/sample');
-const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('../rate/rank');
+const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS, MOMENTUM_PRIOR_BARS } = require('../rate/rank');
+const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
 const { FORMATS, FORMAT_EXTENSIONS, SORT_KEYS, SORT_NAMES, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
 
@@ -194,7 +195,7 @@ const OPTIONS = {
     help: `a symbol whose last bar is more than N weekdays before the universe's latest bar is not rated (default ${DEFAULT_MAX_STALE_WEEKDAYS})`,
   },
   'date-format': {
-    type: 'string', arg: 'ORDER', commands: UNIVERSE, parse: choice(['ymd', 'mdy', 'dmy']),
+    type: 'string', arg: 'ORDER', commands: UNIVERSE, parse: choice(DATE_FORMATS),
     help: 'order of dates written with the year last, day and month in one or two digits (1/2/2025 and 09/14/2022 are mdy, 14.09.2022 dmy); without it dotted dates are day first and slashed or dashed ones are refused as ambiguous; a two-digit year is always refused',
   },
   raw: {
@@ -392,7 +393,7 @@ function helpText() {
     ...wrap('sample  Writes a generated universe as DIR/<SYMBOL>.csv files (Date,Open,High,Low,Close,Volume); with the same settings it is the universe that `velmorant screen` screens without PATHs (--sample-symbols, --sample-years, --sample-seed).', WIDTH - 8).map((l, i) => (i === 0 ? l : `        ${l}`)),
     ...optionLines(optionsFor('sample')),
     '',
-    ...wrap('Trend filter: close above the three EMAs, the emaPeriodB EMA above the emaPeriodC EMA, close within --near-high percent of the highWindow high, and momentum above its value 63 bars earlier.', WIDTH),
+    ...wrap(`Trend filter: close above the three EMAs, the emaPeriodB EMA above the emaPeriodC EMA, close within --near-high percent of the highWindow high, and momentum above its value ${MOMENTUM_PRIOR_BARS} bars earlier.`, WIDTH),
     '',
     ...wrap('Output: text from the input (file names, symbols, reasons) is shown with control characters escaped (\\e, \\x07, \\u202e ...); in csv a text cell beginning with = + - @, tab or carriage return gets a leading \'.', WIDTH),
     '',

@@ -4,6 +4,7 @@
 // the rating.
 
 const { DAY_MS, utcMsFromKey } = require('../../dates');
+const { MOMENTUM_HORIZON } = require('../../layout');
 
 // Ratings 1..99 from the universe's momentum scores. Each score's
 // percentile is its mid-rank among all N scores (ties share the average of
@@ -32,7 +33,7 @@ function rsRatings(scores) {
 
 const DEFAULT_NEAR_HIGH_PCT = 25;
 // Bars between the momentum score and its earlier value (momentumPrior).
-const MOMENTUM_PRIOR_BARS = 63;
+const MOMENTUM_PRIOR_BARS = MOMENTUM_HORIZON;
 
 // The trend filter, one entry per check, in the order every report lists
 // them. Each check compares two values of a record, `left` op `right`
@@ -149,4 +150,5 @@ module.exports = {
   isStale,
   DEFAULT_NEAR_HIGH_PCT,
   DEFAULT_MAX_STALE_WEEKDAYS,
+  MOMENTUM_PRIOR_BARS,
 };

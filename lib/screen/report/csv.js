@@ -8,14 +8,9 @@
 // characters (they are written as escapes such as \e, as on the terminal),
 // so that printing the file is as safe as the table.
 
-const { selectRows, selectUnrated, failedCheckNames, warningsOf, sourceFile } = require('./render');
+const { selectRows, selectUnrated } = require('./render');
+const { CSV_COLUMNS } = require('./columns');
 const { csvTextCell, terminalText } = require('../escape');
-
-const CSV_COLUMNS = [
-  'symbol', 'status', 'rating', 'close', 'fromHighPct', 'rsiDaily', 'rsiWeekly', 'rsiMonthly', 'adx',
-  'avgValue', 'passes', 'momentum', 'momentumPrior', 'emaA', 'emaB', 'emaC', 'highMax', 'bars', 'lastDate', 'reason',
-  'failedChecks', 'warnings', 'file',
-];
 
 // Text that needs no escaping and no quoting, and cannot start a formula:
 // the usual tickers, dates, statuses and check names, passed as they are.
@@ -29,21 +24,16 @@ function cell(v) {
   return csvTextCell(terminalText(v));
 }
 
+// A column's value in one cell: a list joined by the column's joiner.
+function columnCell(c, v) {
+  return cell(c.joiner !== undefined && Array.isArray(v) ? v.join(c.joiner) : v);
+}
+
 function render(result, view = {}) {
-  const lines = [CSV_COLUMNS.join(',')];
-  for (const r of selectRows(result, view)) {
-    const x = r.record;
-    lines.push([
-      r.symbol, x.statusName, r.rating, x.lastClose, r.fromHighPct, x.rsiDaily, x.rsiWeekly, x.rsiMonthly, x.adx,
-      r.avgValue, r.passes, x.momentum, x.momentumPrior, x.emaA, x.emaB, x.emaC, x.highMax, r.bars, r.lastDate, '',
-      failedCheckNames(r).join(' '), warningsOf(r).join('; '), sourceFile(r),
-    ].map(cell).join(','));
-  }
-  for (const u of selectUnrated(result, view)) {
-    lines.push([u.symbol, u.status, null, null, null, null, null, null, null, null, false,
-      null, null, null, null, null, null, u.bars, u.lastDate, u.reason, null, warningsOf(u).join('; '), sourceFile(u)].map(cell).join(','));
-  }
+  const lines = [CSV_COLUMNS.map((c) => c.name).join(',')];
+  for (const r of selectRows(result, view)) lines.push(CSV_COLUMNS.map((c) => columnCell(c, c.value(r))).join(','));
+  for (const u of selectUnrated(result, view)) lines.push(CSV_COLUMNS.map((c) => columnCell(c, c.unrated(u))).join(','));
   return `${lines.join('\n')}\n`;
 }
 
-module.exports = { render, CSV_COLUMNS };
+module.exports = { render, CSV_COLUMNS: CSV_COLUMNS.map((c) => c.name) };

@@ -13,30 +13,13 @@ const fs = require('fs');
 const { PARAM, PARAM_NAMES } = require('../../api');
 const { htmlText, jsonForScript } = require('../escape');
 const {
-  selectRows, selectUnrated, selectSkipped, checkList, trendText, warningsOf, describeSkip, plural, fixed, humanValue,
-  describeSource,
+  selectRows, selectUnrated, selectSkipped, checkList, warningsOf, describeSkip, plural, describeSource,
 } = require('./render');
-const { priceText } = require('./price-text');
+const { TABLE_COLUMNS, PAGE_COLUMNS, rowObject, isNumeric } = require('./columns');
 const { namedParams } = require('../settings');
 const { barsForShownRows } = require('./chart-bars');
 const { chartPayload, DEFAULT_CHART_YEARS } = require('./html/chart-payload');
 const { chartLibraryText, ownFile, scriptHash, scriptElementText, styleElementText } = require('./html/inline');
-
-// The ranked table's columns, those of the table format in its order. `key`
-// names the row field the page sorts by.
-const COLUMNS = [
-  { key: 'symbol', label: 'Symbol', text: (r) => r.symbol },
-  { key: 'rating', label: 'RS', numeric: true, text: (r) => String(r.rating) },
-  { key: 'close', label: 'Close', numeric: true, text: (r) => priceText(r.close) },
-  { key: 'fromHighPct', label: 'From high', numeric: true, text: (r) => (Number.isFinite(r.fromHighPct) ? `${r.fromHighPct.toFixed(1)}%` : '-') },
-  { key: 'rsiDaily', label: 'RSI d', numeric: true, text: (r) => fixed(r.rsiDaily, 1) },
-  { key: 'rsiWeekly', label: 'RSI w', numeric: true, text: (r) => fixed(r.rsiWeekly, 1) },
-  { key: 'rsiMonthly', label: 'RSI m', numeric: true, text: (r) => fixed(r.rsiMonthly, 1) },
-  { key: 'adx', label: 'ADX', numeric: true, text: (r) => fixed(r.adx, 1) },
-  { key: 'avgValue', label: 'Avg value', numeric: true, text: (r) => humanValue(r.avgValue) },
-  { key: 'lastDate', label: 'Last date', text: (r) => r.lastDate || '-' },
-  { key: 'passes', label: 'Trend', className: 'trend', text: (r) => r.trend },
-];
 
 // The row model's field for a record slot (the rest keep their names).
 const MODEL_FIELD = { lastClose: 'close' };
@@ -54,35 +37,12 @@ function pageChecks(result) {
   }));
 }
 
-// What the page knows of a rated row: the screen's own figures and checks.
-function rowModel(result, r) {
-  const x = r.record;
-  const model = {
-    symbol: r.symbol,
-    rating: r.rating,
-    close: x.lastClose,
-    fromHighPct: r.fromHighPct,
-    rsiDaily: x.rsiDaily,
-    rsiWeekly: x.rsiWeekly,
-    rsiMonthly: x.rsiMonthly,
-    adx: x.adx,
-    avgValue: r.avgValue,
-    passes: r.passes,
-    lastDate: r.lastDate,
-    bars: r.bars,
-    momentum: x.momentum,
-    momentumPrior: x.momentumPrior,
-    emaA: x.emaA,
-    emaB: x.emaB,
-    emaC: x.emaC,
-    highMax: x.highMax,
-    checks: r.checks,
-  };
+// What the page knows of a rated row: the screen's own figures and checks,
+// and its warnings when it has any.
+function rowModel(r) {
+  const model = rowObject(PAGE_COLUMNS, r);
   const warnings = warningsOf(r);
   if (warnings.length > 0) model.warnings = warnings;
-  // The Trend cell's text, written into the table only: not part of the
-  // page's data (the script sorts that column by `passes`).
-  Object.defineProperty(model, 'trend', { value: trendText(result, r), enumerable: false });
   return model;
 }
 
@@ -102,15 +62,17 @@ function summaryText(result, shown) {
 // warnings marked (the mark is drawn by the stylesheet, so that the cell's
 // text stays the symbol).
 function cellAttributes(c, m) {
-  if (c.numeric) return ' class="num"';
+  if (isNumeric(c)) return ' class="num"';
   if (c.className) return ` class="${c.className}"`;
-  if (c.key === 'symbol' && m.warnings) return ` class="warned" title="${htmlText(plural(m.warnings.length, 'warning'))}: see the panel"`;
+  if (c.name === 'symbol' && m.warnings) return ` class="warned" title="${htmlText(plural(m.warnings.length, 'warning'))}: see the panel"`;
   return '';
 }
 
-function tableHtml(models) {
-  const head = COLUMNS.map((c) => `<th scope="col" data-key="${c.key}"${c.numeric ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(c.label)}</button></th>`).join('');
-  const body = models.map((m, i) => `<tr data-row="${i}">${COLUMNS.map((c) => `<td${cellAttributes(c, m)}>${htmlText(c.text(m))}</td>`).join('')}</tr>`).join('\n');
+// The ranked table: the text table's columns, each heading naming the
+// row field the page's script sorts by.
+function tableHtml(result, rows, models) {
+  const head = TABLE_COLUMNS.map((c) => `<th scope="col" data-key="${c.name}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(c.label)}</button></th>`).join('');
+  const body = rows.map((r, i) => `<tr data-row="${i}">${TABLE_COLUMNS.map((c) => `<td${cellAttributes(c, models[i])}>${htmlText(c.text(c.value(r), r, result))}</td>`).join('')}</tr>`).join('\n');
   return `<table id="ranked"><thead><tr>${head}</tr></thead><tbody>\n${body}\n</tbody></table>`;
 }
 
@@ -156,7 +118,7 @@ function renderHtml(result, view = result.settings.view, options = {}) {
   const { params, nearHighPct } = settings;
   const named = namedParams(settings);
   const rows = selectRows(result, view);
-  const models = rows.map((r) => rowModel(result, r));
+  const models = rows.map(rowModel);
 
   const bars = barsForShownRows(result, rows);
   const years = options.chartYears ?? DEFAULT_CHART_YEARS;
@@ -194,7 +156,7 @@ function renderHtml(result, view = result.settings.view, options = {}) {
     STYLE: styleElementText(ownFile('page.css'), 'the report stylesheet'),
     SOURCE: htmlText(`Screen of ${describeSource(result.source)}`),
     SUMMARY: htmlText(summaryText(result, rows.length)),
-    TABLE: rows.length > 0 ? tableHtml(models) : `<p class="empty">${htmlText(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.')}</p>`,
+    TABLE: rows.length > 0 ? tableHtml(result, rows, models) : `<p class="empty">${htmlText(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.')}</p>`,
     NOT_RATED: notRatedHtml(selectUnrated(result, view)),
     SKIPPED: skippedHtml(selectSkipped(result, view), result.skipped.length + (result.clashes ?? []).length),
     PARAMS: htmlText(PARAM_NAMES.map((name) => `${name} ${named[name]}`).join(', ')),
@@ -210,4 +172,4 @@ function renderHtml(result, view = result.settings.view, options = {}) {
   });
 }
 
-module.exports = { renderHtml, COLUMNS };
+module.exports = { renderHtml, COLUMNS: TABLE_COLUMNS };

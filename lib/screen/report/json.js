@@ -6,41 +6,21 @@
 // null.
 
 const { PARAM_NAMES } = require('../../api');
-const { selectRows, selectUnrated, failedCheckNames, warningsOf, sourceFile } = require('./render');
+const { selectRows, selectUnrated } = require('./render');
+const { JSON_COLUMNS, JSON_UNRATED_COLUMNS, rowObject } = require('./columns');
 const { engine } = require('../../engine');
 
 function jsonNumber(key, value) {
   return typeof value === 'number' && !Number.isFinite(value) ? null : value;
 }
 
+// A rated row: its columns, then the whole record.
 function ratedObject(result, r) {
-  return {
-    symbol: r.symbol,
-    file: sourceFile(r),
-    rating: r.rating,
-    close: r.record.lastClose,
-    fromHighPct: r.fromHighPct,
-    rsiDaily: r.record.rsiDaily,
-    rsiWeekly: r.record.rsiWeekly,
-    rsiMonthly: r.record.rsiMonthly,
-    adx: r.record.adx,
-    avgValue: r.avgValue,
-    passes: r.passes,
-    checks: r.checks,
-    failedChecks: failedCheckNames(r),
-    bars: r.bars,
-    firstDate: r.firstDate,
-    lastDate: r.lastDate,
-    warnings: warningsOf(r),
-    record: r.record,
-  };
+  return { ...rowObject(JSON_COLUMNS, r), record: r.record };
 }
 
 function unratedObject(u) {
-  return {
-    symbol: u.symbol, file: sourceFile(u), status: u.status, reason: u.reason, bars: u.bars, firstDate: u.firstDate, lastDate: u.lastDate,
-    warnings: warningsOf(u),
-  };
+  return rowObject(JSON_UNRATED_COLUMNS, u, true);
 }
 
 function render(result, view = {}) {

@@ -5,8 +5,10 @@
 // file; they all take (result, view) and return the whole text.
 
 const path = require('path');
-const { PARAM } = require('../../api');
-const { describeChecks, trendCheckList } = require('../rate/rank');
+const { SORT_COLUMNS: COLUMNS_SORTED } = require('./columns');
+const {
+  sourceFile, warningsOf, failedCheckNames, checkList, describeRow, failedChecks, trendText, fixed, humanValue,
+} = require('./row-text');
 const { terminalText } = require('../escape');
 const { symbolFromFileName } = require('../symbols');
 
@@ -16,22 +18,8 @@ const TABLE_TOP = 50;
 // At most this many "Not rated" lines in the table while --top is in effect.
 const NOT_RATED_PREVIEW = 10;
 
-// --sort names → how to read the value from a rated row. `text` columns
-// sort A to Z by default, numbers high to low.
-const SORT_COLUMNS = {
-  symbol: { get: (r) => r.symbol, text: true },
-  rating: { get: (r) => r.rating },
-  close: { get: (r) => r.record.lastClose },
-  fromHighPct: { get: (r) => r.fromHighPct },
-  rsiDaily: { get: (r) => r.record.rsiDaily },
-  rsiWeekly: { get: (r) => r.record.rsiWeekly },
-  rsiMonthly: { get: (r) => r.record.rsiMonthly },
-  adx: { get: (r) => r.record.adx },
-  avgValue: { get: (r) => r.avgValue },
-  momentum: { get: (r) => r.record.momentum },
-  bars: { get: (r) => r.bars },
-  lastDate: { get: (r) => r.lastDate, text: true, descending: true },
-};
+// --sort names → the column (columns.js) a rated row is ordered by.
+const SORT_COLUMNS = Object.fromEntries(COLUMNS_SORTED.map((c) => [c.name, c]));
 const SORT_NAMES = [...Object.keys(SORT_COLUMNS), 'rs'];
 // Lower-case spellings accepted by --sort, including the table's "rs".
 const SORT_KEYS = Object.fromEntries([
@@ -48,8 +36,9 @@ function isMissing(v) {
 function sortRows(rows, sort) {
   if (!sort) return rows;
   const column = SORT_COLUMNS[sort.key];
-  const descending = sort.direction ? sort.direction === 'desc' : (column.descending ?? !column.text);
-  const keyed = rows.map((r, i) => ({ r, i, v: column.get(r) }));
+  const order = column.sort;
+  const descending = sort.direction ? sort.direction === 'desc' : (order.descending ?? !order.text);
+  const keyed = rows.map((r, i) => ({ r, i, v: column.value(r) }));
   keyed.sort((x, y) => {
     const xm = isMissing(x.v);
     const ym = isMissing(y.v);
@@ -97,59 +86,10 @@ function selectSkipped(result, { onlyPassing = false, only = null } = {}) {
   return all.filter((s) => keep.has(s.symbol ?? symbolFromFileName(String(s.file))));
 }
 
-// The file a row's symbol was read from, as shown; null for the built-in
-// sample, which has no files.
-function sourceFile(row) {
-  return row.origin && row.origin.file !== undefined ? row.origin.file : null;
-}
-
-// What the checks of a row's bars found, as plain-text strings (screen.js
-// gives every row its `warnings`; a row made elsewhere may have none).
-function warningsOf(row) {
-  return Array.isArray(row.warnings) ? row.warnings : [];
-}
-
 // The rows of the report that carry warnings: the shown rated rows, then
 // the unrated ones the report lists.
 function warnedRows(result, view = {}) {
   return [...selectRows(result, view), ...selectUnrated(result, view)].filter((r) => warningsOf(r).length > 0);
-}
-
-// The names of the checks a rated row fails, in the filter's order.
-function failedCheckNames(row) {
-  return Object.keys(row.checks).filter((check) => !row.checks[check]);
-}
-
-// How the trend checks are named in a run: the periods of its EMAs, its
-// high window and its distance from the high (rank.js's trendCheckList).
-function checkNaming(settings) {
-  const p = settings.params;
-  return {
-    nearHighPct: settings.nearHighPct,
-    periods: { A: p[PARAM.emaPeriodA], B: p[PARAM.emaPeriodB], C: p[PARAM.emaPeriodC], high: p[PARAM.highWindow] },
-  };
-}
-
-// The run's trend checks, named (no figures).
-function checkList(result) {
-  return trendCheckList(checkNaming(result.settings));
-}
-
-// Every trend check of a rated row, named, with its figures and outcome.
-function describeRow(result, row) {
-  return describeChecks(row.record, row.checks, checkNaming(result.settings));
-}
-
-// The checks a rated row fails, each with its short label ("<EMA50").
-function failedChecks(result, row) {
-  return describeRow(result, row).filter((c) => !c.pass);
-}
-
-// The Trend column: "pass", or "-" with the checks that failed
-// ("- <EMA200, far from high").
-function trendText(result, row) {
-  if (row.passes) return 'pass';
-  return `- ${failedChecks(result, row).map((c) => c.short).join(', ')}`;
 }
 
 // "file line 3: reason", every part from the input escaped for a terminal.
@@ -160,20 +100,6 @@ function describeSkip(s) {
 
 function plural(n, word, many = `${word}s`) {
   return `${n} ${n === 1 ? word : many}`;
-}
-
-function fixed(v, digits) {
-  return Number.isFinite(v) ? v.toFixed(digits) : '-';
-}
-
-// An amount with a K, M, B or T suffix ("16.4M"); "-" when unknown.
-function humanValue(v) {
-  if (!Number.isFinite(v)) return '-';
-  const units = [[1e12, 'T'], [1e9, 'B'], [1e6, 'M'], [1e3, 'K']];
-  for (const [size, suffix] of units) {
-    if (Math.abs(v) >= size) return `${(v / size).toFixed(v / size >= 100 ? 0 : 1)}${suffix}`;
-  }
-  return v.toFixed(0);
 }
 
 // What was screened, in words; `pathText` makes each input path safe for

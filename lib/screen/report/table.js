@@ -4,10 +4,9 @@
 // Everything that came from the input is escaped for the terminal.
 
 const {
-  selectRows, selectUnrated, warnedRows, warningsOf, trendText, plural, fixed, humanValue, describeSource,
-  NOT_RATED_PREVIEW,
+  selectRows, selectUnrated, warnedRows, warningsOf, plural, describeSource, NOT_RATED_PREVIEW,
 } = require('./render');
-const { priceText } = require('./price-text');
+const { TABLE_COLUMNS, isNumeric } = require('./columns');
 const { terminalText } = require('../escape');
 const { SKIPPED_ROWS } = require('../read/skipped-rows');
 const { engine, nativeError } = require('../../engine');
@@ -118,21 +117,9 @@ function render(result, view = result.settings.view) {
   const rows = selectRows(result, view);
   const out = [`Screen of ${describeSource(result.source, terminalText)}`, ''];
   if (rows.length > 0) {
-    const header = ['Symbol', 'RS', 'Close', 'From high', 'RSI d', 'RSI w', 'RSI m', 'ADX', 'Avg value', 'Last date', 'Trend'];
-    const right = [false, true, true, true, true, true, true, true, true, false, false];
-    const cells = rows.map((r) => [
-      terminalText(r.symbol),
-      String(r.rating),
-      priceText(r.record.lastClose),
-      Number.isFinite(r.fromHighPct) ? `${r.fromHighPct.toFixed(1)}%` : '-',
-      fixed(r.record.rsiDaily, 1),
-      fixed(r.record.rsiWeekly, 1),
-      fixed(r.record.rsiMonthly, 1),
-      fixed(r.record.adx, 1),
-      humanValue(r.avgValue),
-      r.lastDate ?? '-',
-      trendText(result, r),
-    ]);
+    const header = TABLE_COLUMNS.map((c) => c.label);
+    const right = TABLE_COLUMNS.map(isNumeric);
+    const cells = rows.map((r) => TABLE_COLUMNS.map((c) => terminalText(c.text(c.value(r), r, result))));
     out.push(padTable(header, cells, right));
   } else {
     out.push(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.');

@@ -67,6 +67,28 @@ function readFrom(row, file) {
   return Object.defineProperty(row, 'origin', { value: { file, path: file }, enumerable: false });
 }
 
+test('every format takes its columns from the one column table: headings, CSV header, JSON keys, --sort names', () => {
+  const { COLUMN, TABLE_COLUMNS, CSV_COLUMNS, JSON_COLUMNS, JSON_UNRATED_COLUMNS, SORT_COLUMNS } = require('../../../lib/screen/report/columns.js');
+  const { SORT_NAMES } = require('../../../lib/screen/report/render.js');
+  const { COLUMNS: PAGE_TABLE } = require('../../../lib/screen/report/html-page.js');
+  for (const list of [TABLE_COLUMNS, CSV_COLUMNS, JSON_COLUMNS, JSON_UNRATED_COLUMNS, SORT_COLUMNS]) {
+    for (const c of list) assert.equal(c, COLUMN[c.name], c.name);
+  }
+  const r = result([ratedRow('AAA', 50, { rsiDaily: 61.25 })], [unratedRow('BBB', 'short')]);
+  const table = render(r, 'table', {}).split('\n');
+  assert.equal(table[2].split(/ {2,}/).join('|'), TABLE_COLUMNS.map((c) => c.label).join('|'));
+  assert.match(table[3], /\b61\.3\b/);
+  assert.equal(PAGE_TABLE, TABLE_COLUMNS);
+  const csv = render(r, 'csv', {}).trim().split('\n');
+  assert.equal(csv[0], CSV_COLUMNS.map((c) => c.name).join(','));
+  assert.ok(csv.slice(1).every((line) => line.split(',').length === CSV_COLUMNS.length));
+  const doc = JSON.parse(render(r, 'json', {}));
+  assert.deepEqual(Object.keys(doc.rated[0]), [...JSON_COLUMNS.map((c) => c.name), 'record']);
+  assert.deepEqual(Object.keys(doc.notRated[0]), JSON_UNRATED_COLUMNS.map((c) => c.name));
+  assert.equal(doc.rated[0].rsiDaily, 61.25);
+  assert.deepEqual(SORT_NAMES, [...SORT_COLUMNS.map((c) => c.name), 'rs']);
+});
+
 test('csv: text cells defused and free of control characters, numbers as they are', () => {
   const r = result([
     readFrom(ratedRow('=HYPERLINK("x")', 50, { lastClose: -1.5, momentum: -0.25 }), '-data/x,1.csv'),

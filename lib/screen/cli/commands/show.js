@@ -6,6 +6,7 @@
 const { EXIT, fail, parseCommand, helpText, SHOW_FORMATS } = require('../options');
 const { PARAM, DECODED_NAMES } = require('../../../api');
 const { formatDateKey } = require('../../../dates');
+const { MOMENTUM_HORIZON } = require('../../../layout');
 const { normaliseSymbol, symbolFromFileName } = require('../../symbols');
 const { terminalText } = require('../../escape');
 const { humanValue, describeRow, failedChecks, warningsOf } = require('../../report/render');
@@ -28,8 +29,8 @@ function slotMeaning(p) {
     emaA: `EMA of ${p[PARAM.emaPeriodA]} closes`,
     emaB: `EMA of ${p[PARAM.emaPeriodB]} closes`,
     emaC: `EMA of ${p[PARAM.emaPeriodC]} closes`,
-    momentum: 'weighted momentum over 63, 126, 189 and 252 bars',
-    momentumPrior: 'the same score 63 bars earlier',
+    momentum: `weighted momentum over ${[1, 2, 3].map((k) => k * MOMENTUM_HORIZON).join(', ')} and ${4 * MOMENTUM_HORIZON} bars`,
+    momentumPrior: `the same score ${MOMENTUM_HORIZON} bars earlier`,
     avgValue: `average close x volume over ${p[PARAM.volumeWindow]} bars, in currency`,
     highMax: `highest high of the last ${p[PARAM.highWindow]} bars`,
     highMaxIndex: 'bar index of that high',
