@@ -11,7 +11,7 @@
 // few carry a zero close in their last months, so that every outcome of a
 // screen shows up.
 
-const { DAY_MS, keyFromUtcMs, formatDateKey } = require('../../dates');
+const { DAY_MS, keyFromUtcMs, utcMsFromKey, formatDateKey } = require('../../dates');
 const { describe } = require('../../api');
 
 const DEFAULT_SAMPLE = Object.freeze({ symbols: 300, years: 10, seed: 1 });
@@ -60,8 +60,10 @@ class Stream {
 }
 
 // The weekday calendar: `bars` weekdays ending on the last day, or, given
-// `years`, every weekday of the last `years` calendar years.
-function sampleCalendar({ years, bars } = {}) {
+// `years`, every weekday of the last `years` calendar years; given `start`
+// (a YYYYMMDD day) with `bars`, that many weekdays from that day on.
+function sampleCalendar({ years, bars, start } = {}) {
+  if (start !== undefined) return weekdaysFrom(utcMsFromKey(start), bars);
   let count = bars;
   if (count === undefined) {
     const first = Date.UTC(new Date(LAST_DAY).getUTCFullYear() - years + 1, 0, 1);
@@ -76,6 +78,16 @@ function sampleCalendar({ years, bars } = {}) {
   for (let i = count - 1; i >= 0; t -= DAY_MS) {
     const wd = new Date(t).getUTCDay();
     if (wd !== 0 && wd !== 6) dates[i--] = keyFromUtcMs(t);
+  }
+  return dates;
+}
+
+function weekdaysFrom(firstMs, count) {
+  const dates = new Int32Array(count);
+  let t = firstMs;
+  for (let i = 0; i < count; t += DAY_MS) {
+    const wd = new Date(t).getUTCDay();
+    if (wd !== 0 && wd !== 6) dates[i++] = keyFromUtcMs(t);
   }
   return dates;
 }
@@ -165,6 +177,14 @@ function sampleSeries(seed, index, calendar, { complete = false } = {}) {
   return { dates, open, high, low, close, volume };
 }
 
+// One generated series for tests, benchmarks and examples: `count` weekday
+// bars { dates, open, high, low, close, volume } ending on the sample's last
+// day, or from the day `start` (YYYYMMDD) on; the walk of a sample symbol
+// with its whole history and no bad print, fixed by `seed`.
+function sampleBars(count, seed, { start } = {}) {
+  return sampleSeries(seed, 0, sampleCalendar({ bars: count, start }), { complete: true });
+}
+
 // The settings a sample takes: the defaults' and `bars` (a calendar of
 // that many weekdays instead of whole years).
 const SAMPLE_SETTINGS = [...Object.keys(DEFAULT_SAMPLE), 'bars'];
@@ -212,6 +232,7 @@ module.exports = {
   sampleCalendar,
   sampleNames,
   sampleSeries,
+  sampleBars,
   sampleCsv,
   checkSampleOptions,
 };

@@ -10,7 +10,7 @@ const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 
 const reference = require('../support/reference/record');
-const { seededRandom } = require('../support/helpers');
+const { sampleBars } = require('../../../lib/screen/inputs/sample');
 const { emaPerBar, rsiPerBar } = require('../../../lib/screen/report/chart-series');
 const { firstShownIndex, exactDecimals } = require('../../../lib/screen/report/html/chart-payload');
 const { scriptElementText } = require('../../../lib/screen/report/html/inline');
@@ -26,15 +26,9 @@ const {
 
 const bin = path.resolve(__dirname, '..', '..', '..', 'bin', 'velmorant');
 
+// `n` closes of the package's series generator.
 function walk(n, seed) {
-  const rnd = seededRandom(seed);
-  const out = new Float64Array(n);
-  let p = 50;
-  for (let i = 0; i < n; i++) {
-    p *= Math.exp((rnd() - 0.5) * 0.06);
-    out[i] = Math.round(p * 100) / 100;
-  }
-  return out;
+  return sampleBars(n, seed).close;
 }
 
 test('per-bar EMA and RSI equal the record kernels at every prefix, bit for bit', () => {

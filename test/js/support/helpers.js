@@ -6,6 +6,8 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { describe } = require('node:test');
 const { SLOT_NAMES, RECORD_SLOTS } = require('./reference/record');
+const { sampleBars, sampleCalendar } = require('../../../lib/screen/inputs/sample');
+const { DAY_MS, keyFromUtcMs } = require('../../../lib/dates');
 
 const PACKAGE_ROOT = path.resolve(__dirname, '..', '..', '..');
 const NATIVE_PATH = path.join(PACKAGE_ROOT, 'lib', 'native.js');
@@ -72,10 +74,7 @@ function seededRandom(seed) {
   return next;
 }
 
-function toDateNumber(ms) {
-  const d = new Date(ms);
-  return d.getUTCFullYear() * 10000 + (d.getUTCMonth() + 1) * 100 + d.getUTCDate();
-}
+const toDateNumber = keyFromUtcMs;
 
 function dateToMs(yyyymmdd) {
   const y = Math.trunc(yyyymmdd / 10000);
@@ -84,43 +83,15 @@ function dateToMs(yyyymmdd) {
   return Date.UTC(y, m - 1, d);
 }
 
-const DAY_MS = 86400000;
-
 // `count` consecutive weekdays (Monday to Friday) from `start` (YYYYMMDD) on.
 function weekdayDates(count, start = 20100104) {
-  const dates = new Int32Array(count);
-  let ms = dateToMs(start);
-  for (let i = 0; i < count; i++) {
-    for (;;) {
-      const wd = new Date(ms).getUTCDay();
-      if (wd !== 0 && wd !== 6) break;
-      ms += DAY_MS;
-    }
-    dates[i] = toDateNumber(ms);
-    ms += DAY_MS;
-  }
-  return dates;
+  return sampleCalendar({ bars: count, start });
 }
 
-// A random walk of weekday bars with drifting trends, rounded to cents.
-function randomWalkSeries(count, seed, { start = 20050103, price = 50 } = {}) {
-  const random = seededRandom(seed);
-  const dates = weekdayDates(count, start);
-  const high = new Float64Array(count);
-  const low = new Float64Array(count);
-  const close = new Float64Array(count);
-  const volume = new Float64Array(count);
-  let drift = 0;
-  for (let i = 0; i < count; i++) {
-    if (i % 120 === 0) drift = (random() - 0.45) * 0.004;
-    price *= 1 + drift + (random() - 0.5) * 0.04;
-    if (price < 1) price = 1 + random();
-    close[i] = Math.round(price * 100) / 100;
-    high[i] = Math.round(close[i] * (1 + 0.02 * random()) * 100) / 100;
-    low[i] = Math.round(close[i] * (1 - 0.02 * random()) * 100) / 100;
-    volume[i] = Math.round(2e5 + 3e6 * random());
-  }
-  return { dates, high, low, close, volume };
+// Weekday bars of the package's one series generator (the sample
+// universe's walk: regimes, gaps, prices rounded to cents), from `start` on.
+function randomWalkSeries(count, seed, { start = 20050103 } = {}) {
+  return sampleBars(count, seed, { start });
 }
 
 // A smooth, strictly positive series: closes oscillate around 100, highs and
