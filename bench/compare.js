@@ -43,6 +43,7 @@
 const fs = require('fs');
 const os = require('os');
 const { parseArgs } = require('util');
+const { positiveInt: positiveIntOf } = require('./options');
 
 const native = require('../lib/native');
 const { SLOT, SLOT_NAMES, PARAM_NAMES, STATUS_NAMES, defaultParams } = require('../lib/api');
@@ -65,14 +66,7 @@ const { values: argv } = parseArgs({
   },
 });
 
-function positiveInt(name) {
-  const v = Number(argv[name]);
-  if (!Number.isInteger(v) || v < 1) {
-    console.error(`--${name} must be a positive integer, got ${JSON.stringify(argv[name])}`);
-    process.exit(2);
-  }
-  return v;
-}
+const positiveInt = (name) => positiveIntOf(argv, name);
 
 const SYMBOLS = positiveInt('symbols');
 const BARS = positiveInt('bars');

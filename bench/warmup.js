@@ -34,6 +34,7 @@
 // exactly 253 bars leaves. Generated series only.
 
 const { parseArgs } = require('util');
+const { positiveInt: positiveIntOf } = require('./options');
 const {
   computeSymbol, defaultParams, engine, SLOT, DEFAULT_PARAMS, MIN_HISTORY_BARS, SLOT_NAMES,
 } = require('..');
@@ -50,14 +51,7 @@ const { values: argv } = parseArgs({
   },
 });
 
-function positiveInt(name) {
-  const v = Number(argv[name]);
-  if (!Number.isInteger(v) || v < 1) {
-    console.error(`--${name} must be a positive integer, got ${JSON.stringify(argv[name])}`);
-    process.exit(2);
-  }
-  return v;
-}
+const positiveInt = (name) => positiveIntOf(argv, name);
 
 const SYMBOLS = positiveInt('symbols');
 const SEED = positiveInt('seed');

@@ -11,8 +11,9 @@
 //   unrated(u)      the value of a symbol not rated (absent: null)
 //   label           the heading in the table and on the page
 //   text(v, r, result)  the value as text for people (absent: the value)
+//   slot            the record slot the column holds, if it holds one
 //   unit            what a number counts: 'price', 'percent', 'index'
-//                   (0-100), 'currency', 'bars'
+//                   (0-100), 'currency', 'score' (momentum), 'bars'
 //   sort            accepted by --sort: { text } sorts A to Z first,
 //                   numbers high to low; `descending` overrides that
 //   joiner          a list written in one CSV cell, joined by this
@@ -22,21 +23,22 @@ const { priceText } = require('./price-text');
 const { failedCheckNames, warningsOf, sourceFile, trendText, fixed, humanValue } = require('./row-text');
 
 const oneDecimal = (v) => fixed(v, 1);
-const fromRecord = (slot) => (r) => r.record[slot];
+// A column holding a record slot: `slot` names it, the value is read from it.
+const fromRecord = (slot) => ({ slot, value: (r) => r.record[slot] });
 
 const COLUMNS = [
   { name: 'symbol', label: 'Symbol', value: (r) => r.symbol, unrated: (u) => u.symbol, sort: { text: true } },
   { name: 'status', value: (r) => r.record.statusName, unrated: (u) => u.status },
   { name: 'rating', label: 'RS', unit: 'index', value: (r) => r.rating, text: (v) => String(v), sort: {} },
-  { name: 'close', label: 'Close', unit: 'price', value: fromRecord('lastClose'), text: (v) => priceText(v), sort: {} },
+  { name: 'close', label: 'Close', unit: 'price', ...fromRecord('lastClose'), text: (v) => priceText(v), sort: {} },
   {
     name: 'fromHighPct', label: 'From high', unit: 'percent', value: (r) => r.fromHighPct, sort: {},
     text: (v) => (Number.isFinite(v) ? `${v.toFixed(1)}%` : '-'),
   },
-  { name: 'rsiDaily', label: 'RSI d', unit: 'index', value: fromRecord('rsiDaily'), text: oneDecimal, sort: {} },
-  { name: 'rsiWeekly', label: 'RSI w', unit: 'index', value: fromRecord('rsiWeekly'), text: oneDecimal, sort: {} },
-  { name: 'rsiMonthly', label: 'RSI m', unit: 'index', value: fromRecord('rsiMonthly'), text: oneDecimal, sort: {} },
-  { name: 'adx', label: 'ADX', unit: 'index', value: fromRecord('adx'), text: oneDecimal, sort: {} },
+  { name: 'rsiDaily', label: 'RSI d', unit: 'index', ...fromRecord('rsiDaily'), text: oneDecimal, sort: {} },
+  { name: 'rsiWeekly', label: 'RSI w', unit: 'index', ...fromRecord('rsiWeekly'), text: oneDecimal, sort: {} },
+  { name: 'rsiMonthly', label: 'RSI m', unit: 'index', ...fromRecord('rsiMonthly'), text: oneDecimal, sort: {} },
+  { name: 'adx', label: 'ADX', unit: 'index', ...fromRecord('adx'), text: oneDecimal, sort: {} },
   { name: 'avgValue', label: 'Avg value', unit: 'currency', value: (r) => r.avgValue, text: humanValue, sort: {} },
   // The Trend column: its value is whether every check passes, its text
   // says which failed.
@@ -44,12 +46,12 @@ const COLUMNS = [
     name: 'passes', label: 'Trend', className: 'trend', value: (r) => r.passes, unrated: () => false,
     text: (v, r, result) => trendText(result, r),
   },
-  { name: 'momentum', unit: 'price', value: fromRecord('momentum'), sort: {} },
-  { name: 'momentumPrior', unit: 'price', value: fromRecord('momentumPrior') },
-  { name: 'emaA', unit: 'price', value: fromRecord('emaA') },
-  { name: 'emaB', unit: 'price', value: fromRecord('emaB') },
-  { name: 'emaC', unit: 'price', value: fromRecord('emaC') },
-  { name: 'highMax', unit: 'price', value: fromRecord('highMax') },
+  { name: 'momentum', unit: 'score', ...fromRecord('momentum'), sort: {} },
+  { name: 'momentumPrior', unit: 'score', ...fromRecord('momentumPrior') },
+  { name: 'emaA', unit: 'price', ...fromRecord('emaA') },
+  { name: 'emaB', unit: 'price', ...fromRecord('emaB') },
+  { name: 'emaC', unit: 'price', ...fromRecord('emaC') },
+  { name: 'highMax', unit: 'price', ...fromRecord('highMax') },
   { name: 'bars', unit: 'bars', value: (r) => r.bars, unrated: (u) => u.bars, sort: {} },
   { name: 'firstDate', value: (r) => r.firstDate, unrated: (u) => u.firstDate },
   {
@@ -103,6 +105,11 @@ function isNumeric(c) {
   return c.unit !== undefined;
 }
 
+// The record slots that hold prices (written by the price rule), and the
+// column name of each slot a column holds (lastClose is `close`).
+const PRICE_SLOTS = Object.freeze(new Set(COLUMNS.filter((c) => c.slot && c.unit === 'price').map((c) => c.slot)));
+const FIELD_OF_SLOT = Object.freeze(Object.fromEntries(COLUMNS.filter((c) => c.slot).map((c) => [c.slot, c.name])));
+
 // An object of the named columns' values for a rated row or, with
 // `unrated`, a symbol not rated.
 function rowObject(columns, row, unrated = false) {
@@ -121,4 +128,6 @@ module.exports = {
   SORT_COLUMNS,
   rowObject,
   isNumeric,
+  PRICE_SLOTS,
+  FIELD_OF_SLOT,
 };

@@ -15,14 +15,11 @@ const { htmlText, jsonForScript } = require('../escape');
 const {
   selectRows, selectUnrated, selectSkipped, checkList, warningsOf, describeSkip, plural, describeSource,
 } = require('./render');
-const { TABLE_COLUMNS, PAGE_COLUMNS, rowObject, isNumeric } = require('./columns');
+const { TABLE_COLUMNS, PAGE_COLUMNS, rowObject, isNumeric, FIELD_OF_SLOT } = require('./columns');
 const { namedParams } = require('../settings');
 const { barsForShownRows } = require('./chart-bars');
 const { chartPayload, DEFAULT_CHART_YEARS } = require('./html/chart-payload');
 const { chartLibraryText, ownFile, scriptHash, scriptElementText, styleElementText } = require('./html/inline');
-
-// The row model's field for a record slot (the rest keep their names).
-const MODEL_FIELD = { lastClose: 'close' };
 
 // The trend checks for the page: each one's label and the row fields of
 // the two values it compares (right scaled by `factor`).
@@ -30,8 +27,8 @@ function pageChecks(result) {
   return checkList(result).map((c) => ({
     check: c.check,
     label: c.label[0].toUpperCase() + c.label.slice(1),
-    left: MODEL_FIELD[c.left] ?? c.left,
-    right: MODEL_FIELD[c.right] ?? c.right,
+    left: FIELD_OF_SLOT[c.left],
+    right: FIELD_OF_SLOT[c.right],
     factor: c.factor,
     kind: c.kind,
   }));

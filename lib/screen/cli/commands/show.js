@@ -4,7 +4,7 @@
 // symbol has among all the others.
 
 const { EXIT, fail, parseCommand, helpText, SHOW_FORMATS } = require('../options');
-const { PARAM, DECODED_NAMES } = require('../../../api');
+const { PARAM, DECODED_NAMES, STATUS_NAMES } = require('../../../api');
 const { formatDateKey } = require('../../../dates');
 const { MOMENTUM_HORIZON } = require('../../../layout');
 const { normaliseSymbol, symbolFromFileName } = require('../../symbols');
@@ -12,19 +12,18 @@ const { terminalText } = require('../../escape');
 const { humanValue, describeRow, failedChecks, warningsOf } = require('../../report/render');
 const { jsonNumber } = require('../../report/json');
 const { priceText, pairTexts, columnTexts } = require('../../report/price-text');
+const { PRICE_SLOTS } = require('../../report/columns');
 const { barsForShownRows } = require('../../report/chart-bars');
 const { namedParams } = require('../../settings');
 const { screenUniverse, warnSkipped } = require('./universe');
 
 const LAST_BARS = 10;
 
-// Record slots that hold prices or price levels: written by the price rule.
-const PRICE_SLOTS = new Set(['lastClose', 'emaA', 'emaB', 'emaC', 'highMax']);
 
 // What each record slot holds, in the run's own parameters.
 function slotMeaning(p) {
   return {
-    status: 'OK, SHORT_HISTORY or BAD_PRICE',
+    status: `${STATUS_NAMES.slice(0, -1).join(', ')} or ${STATUS_NAMES[STATUS_NAMES.length - 1]}`,
     lastClose: 'close of the last bar',
     emaA: `EMA of ${p[PARAM.emaPeriodA]} closes`,
     emaB: `EMA of ${p[PARAM.emaPeriodB]} closes`,
