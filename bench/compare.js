@@ -43,10 +43,12 @@
 const fs = require('fs');
 const os = require('os');
 const { parseArgs } = require('util');
+const { positiveInt: positiveIntOf } = require('./options');
 
 const native = require('../lib/native');
 const { SLOT, SLOT_NAMES, PARAM_NAMES, STATUS_NAMES, defaultParams } = require('../lib/api');
 const { computeSymbol: computeSymbolJs, version: jsVersion } = require('../lib/js-engine');
+const { sampleSeries } = require('../lib/screen/inputs/sample');
 // The slots the timing loops read, looked up once.
 const STATUS_SLOT = SLOT.status;
 const EMA_A_SLOT = SLOT.emaA;
@@ -64,14 +66,7 @@ const { values: argv } = parseArgs({
   },
 });
 
-function positiveInt(name) {
-  const v = Number(argv[name]);
-  if (!Number.isInteger(v) || v < 1) {
-    console.error(`--${name} must be a positive integer, got ${JSON.stringify(argv[name])}`);
-    process.exit(2);
-  }
-  return v;
-}
+const positiveInt = (name) => positiveIntOf(argv, name);
 
 const SYMBOLS = positiveInt('symbols');
 const BARS = positiveInt('bars');
@@ -130,32 +125,17 @@ function weekdayCalendar(count) {
 }
 
 // One symbol: `bars` bars taken from the calendar from a random start on,
-// skipping about one weekday in sixty as a holiday; a price that drifts in
-// regimes of a few months, rounded to cents, highs and lows around the close.
+// skipping about one weekday in sixty as a holiday; prices, highs, lows and
+// volumes from the package's sample generator over those days.
 function makeSeries(calendar, bars, seed) {
   const random = makeRandom(seed);
   const dates = new Int32Array(bars);
-  const high = new Float64Array(bars);
-  const low = new Float64Array(bars);
-  const close = new Float64Array(bars);
-  const volume = new Float64Array(bars);
   let at = Math.floor(random() * (calendar.length - Math.ceil(bars * 1.05)));
-  let price = 5 + 200 * random();
-  const vol = 0.008 + 0.03 * random();
-  const baseVolume = 1e5 + 5e6 * random();
-  let drift = 0;
   for (let i = 0; i < bars; i++) {
     if (random() < 1 / 60 && calendar.length - at > bars - i + 1) at++;
     dates[i] = calendar[at++];
-    if (i % 90 === 0) drift = (random() - 0.47) * 0.003;
-    price *= 1 + drift + (random() - 0.5) * 2 * vol;
-    if (price < 0.5) price = 0.5 + random();
-    const c = Math.round(price * 100) / 100;
-    close[i] = c;
-    high[i] = Math.round(c * (1 + vol * random()) * 100) / 100;
-    low[i] = Math.round(c * (1 - vol * random()) * 100) / 100;
-    volume[i] = Math.round(baseVolume * (0.3 + 1.4 * random()));
   }
+  const { high, low, close, volume } = sampleSeries(seed >>> 0, 0, dates, { complete: true });
   return { dates, high, low, close, volume };
 }
 

@@ -32,9 +32,9 @@ const path = require('path');
 const { parseArgs } = require('util');
 
 const { screen } = require('../lib/screen/screen');
-const { render } = require('../lib/screen/report');
-const { coreCount } = require('../lib/screen/pool');
-const { sampleNames, sampleCalendar, sampleSeries } = require('../lib/screen/sample');
+const { render } = require('../lib/screen/report/render');
+const { coreCount } = require('../lib/screen/run/pool');
+const { sampleNames, sampleCalendar, sampleSeries } = require('../lib/screen/inputs/sample');
 const { formatDateKey } = require('../lib/dates');
 const { computeSymbol, defaultParams, version } = require('../lib');
 

@@ -27,6 +27,7 @@ const { createSeries, computeBars, barsToArrays, defaultParams } = require('..')
 const { makeComputeBars } = require('../lib/api');
 const native = require('../lib/native');
 const js = require('../lib/js-engine');
+const { sampleBars } = require('../lib/screen/inputs/sample');
 
 const { values: argv } = parseArgs({
   options: {
@@ -52,32 +53,11 @@ const PARAMS = defaultParams();
 const computeBarsNative = makeComputeBars(native.computeSymbol);
 const computeBarsJs = makeComputeBars(js.computeSymbol);
 
-// Weekday bars from 2000-01-03 on, a random walk rounded to cents, dates as
-// YYYYMMDD numbers.
+// Weekday bars from 2000-01-03 on (the package's sample generator), as bar
+// objects with YYYYMMDD dates.
 function makeBars(count, seed) {
-  let state = seed >>> 0;
-  const random = () => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return state / 4294967296;
-  };
-  const bars = [];
-  const day = new Date(Date.UTC(2000, 0, 3));
-  let price = 50;
-  while (bars.length < count) {
-    if (day.getUTCDay() !== 0 && day.getUTCDay() !== 6) {
-      price *= 1 + 0.0003 + 0.03 * (random() - 0.5);
-      const close = Math.round(price * 100) / 100;
-      bars.push({
-        date: day.getUTCFullYear() * 10000 + (day.getUTCMonth() + 1) * 100 + day.getUTCDate(),
-        high: Math.round(close * (1 + 0.015 * random()) * 100) / 100,
-        low: Math.round(close * (1 - 0.015 * random()) * 100) / 100,
-        close,
-        volume: Math.round(1e6 * (0.3 + random())),
-      });
-    }
-    day.setUTCDate(day.getUTCDate() + 1);
-  }
-  return bars;
+  const s = sampleBars(count, seed, { start: 20000103 });
+  return Array.from(s.dates, (date, i) => ({ date, high: s.high[i], low: s.low[i], close: s.close[i], volume: s.volume[i] }));
 }
 
 function seriesOf(bars) {

@@ -20,6 +20,7 @@
 
 const native = require('../lib/native');
 const { SLOT, defaultParams } = require('../lib/api');
+const { sampleBars } = require('../lib/screen/inputs/sample');
 
 function parseArgs(argv) {
   const options = { calls: 1000000, batch: 10000, maxGrowthMb: null };
@@ -35,30 +36,9 @@ function parseArgs(argv) {
   return options;
 }
 
-// Weekday bars from 2000-01-03 on, a seeded random walk.
+// Weekday bars from 2000-01-03 on (the package's sample generator).
 function series(count, seed) {
-  let state = seed >>> 0;
-  const random = () => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return state / 4294967296;
-  };
-  const dates = new Int32Array(count);
-  const high = new Float64Array(count);
-  const low = new Float64Array(count);
-  const close = new Float64Array(count);
-  const volume = new Float64Array(count);
-  const day = new Date(Date.UTC(2000, 0, 3));
-  let price = 50;
-  for (let i = 0; i < count; i++) {
-    while (day.getUTCDay() === 0 || day.getUTCDay() === 6) day.setUTCDate(day.getUTCDate() + 1);
-    dates[i] = day.getUTCFullYear() * 10000 + (day.getUTCMonth() + 1) * 100 + day.getUTCDate();
-    day.setUTCDate(day.getUTCDate() + 1);
-    price = Math.max(1, price * (1 + (random() - 0.5) * 0.04));
-    close[i] = price;
-    high[i] = price * (1 + 0.02 * random());
-    low[i] = price * (1 - 0.02 * random());
-    volume[i] = 1e5 + 3e6 * random();
-  }
+  const { dates, high, low, close, volume } = sampleBars(count, seed, { start: 20000103 });
   return { dates, high, low, close, volume };
 }
 

@@ -11,7 +11,7 @@
 // different values from histories that start on different days. This script
 // measures by how much:
 //
-// 1. It takes the built-in sample universe's generator (lib/screen/sample.js)
+// 1. It takes the built-in sample universe's generator (lib/screen/inputs/sample.js)
 //    over a long calendar (--years of weekdays ending 2024-12-31), every
 //    symbol with the whole calendar and no bad print.
 // 2. For each symbol, the reference is the record of the whole series.
@@ -34,11 +34,12 @@
 // exactly 253 bars leaves. Generated series only.
 
 const { parseArgs } = require('util');
+const { positiveInt: positiveIntOf } = require('./options');
 const {
   computeSymbol, defaultParams, engine, SLOT, DEFAULT_PARAMS, MIN_HISTORY_BARS, SLOT_NAMES,
 } = require('..');
 const { fillRecord } = require('../lib/js-engine/single-pass');
-const { sampleCalendar, sampleSeries } = require('../lib/screen/sample');
+const { sampleCalendar, sampleSeries } = require('../lib/screen/inputs/sample');
 const { formatDateKey } = require('../lib/dates');
 
 const { values: argv } = parseArgs({
@@ -50,14 +51,7 @@ const { values: argv } = parseArgs({
   },
 });
 
-function positiveInt(name) {
-  const v = Number(argv[name]);
-  if (!Number.isInteger(v) || v < 1) {
-    console.error(`--${name} must be a positive integer, got ${JSON.stringify(argv[name])}`);
-    process.exit(2);
-  }
-  return v;
-}
+const positiveInt = (name) => positiveIntOf(argv, name);
 
 const SYMBOLS = positiveInt('symbols');
 const SEED = positiveInt('seed');

@@ -6,32 +6,20 @@
 
 const { createSeries, restoreSeries, computeBars } = require('..');
 
-// Deterministic weekday bars from 2023-01-02 on.
-function* weekdayBars(seed) {
-  let state = seed >>> 0;
-  const random = () => {
-    state = (Math.imul(state, 1664525) + 1013904223) >>> 0;
-    return state / 4294967296;
-  };
-  const day = new Date(Date.UTC(2023, 0, 2));
-  let price = 80;
-  for (;;) {
-    if (day.getUTCDay() !== 0 && day.getUTCDay() !== 6) {
-      price *= 1 + 0.0005 + 0.02 * (random() - 0.5);
-      const close = Math.round(price * 100) / 100;
-      yield {
-        date: day.toISOString().slice(0, 10),
-        high: Math.round(close * (1 + 0.01 * random()) * 100) / 100,
-        low: Math.round(close * (1 - 0.01 * random()) * 100) / 100,
-        close,
-        volume: Math.round(1e6 * (0.5 + random())),
-      };
-    }
-    day.setUTCDate(day.getUTCDate() + 1);
+// Weekday bars from 2023-01-02 on, one at a time as bar objects, made up by
+// the package's sample generator (the one the screener's built-in universe
+// uses).
+const { sampleBars } = require('../lib/screen/inputs/sample');
+const { formatDateKey } = require('../lib/dates');
+
+function* weekdayBars(seed, count) {
+  const s = sampleBars(count, seed, { start: 20230102 });
+  for (let i = 0; i < count; i++) {
+    yield { date: formatDateKey(s.dates[i]), high: s.high[i], low: s.low[i], close: s.close[i], volume: s.volume[i] };
   }
 }
 
-const source = weekdayBars(11);
+const source = weekdayBars(11, 382);
 const history = [];
 const series = createSeries({ rsiPeriod: 14 });
 for (let i = 0; i < 380; i++) {

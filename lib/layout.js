@@ -5,7 +5,7 @@
 // constants are written once, in record-layout.json; this file derives the
 // rest. scripts/generate-layout.js writes the C++ headers (addon/
 // symbol_record.h, indicators/constants.h) and the layout block of
-// index.d.ts from what this file exports; test/js/layout-agreement.test.js
+// index.d.ts from what this file exports; test/js/engine/layout-agreement.test.js
 // also holds the tables of docs/api.md to it.
 
 const source = require('./record-layout.json');

@@ -2,7 +2,7 @@
 // Loads the screener's fast row reader, velmorant_rows.node, from beside the
 // add-on that native.js loads: its module object, with scanRows. Throws when
 // there is no add-on, or the file is missing or does not load;
-// screen/fast-rows.js then reads every line in JavaScript.
+// screen/read/fast-rows.js then reads every line in JavaScript.
 
 const { addonFile, rowsFileBeside } = require('./native-file');
 

@@ -3,14 +3,14 @@
 // Writes the parts of the docs that are generated from the code's own
 // tables, between marker comments, so that they cannot drift from it:
 //
-//   docs/screener.md  the option table, from OPTIONS in lib/screen/options.js
+//   docs/screener.md  the option table, from OPTIONS in lib/screen/cli/options.js
 //                     (the table that also drives the parser and --help)
 //
 //   node scripts/generate-docs.js           rewrites the generated parts
 //   node scripts/generate-docs.js --check   changes nothing; exits 1 naming
 //                                           each file whose parts are stale
 //
-// test/js/readme-examples.test.js fails when a generated part is stale.
+// test/js/package/readme-examples.test.js fails when a generated part is stale.
 
 const fs = require('fs');
 const path = require('path');
@@ -42,8 +42,8 @@ const SECTIONS = [
   {
     file: 'docs/screener.md',
     name: 'options',
-    source: 'lib/screen/options.js',
-    text: () => optionTable(require('../lib/screen/options').OPTIONS),
+    source: 'lib/screen/cli/options.js',
+    text: () => optionTable(require('../lib/screen/cli/options').OPTIONS),
   },
 ];
 

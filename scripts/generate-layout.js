@@ -11,7 +11,7 @@
 //   node scripts/generate-layout.js --check  rewrite nothing; exit 1 and name
 //                                            the files that are out of date
 //
-// test/js/layout-agreement.test.js runs the generator in memory and fails
+// test/js/engine/layout-agreement.test.js runs the generator in memory and fails
 // when a checked-in file differs from what it writes.
 
 const fs = require('fs');

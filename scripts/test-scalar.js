@@ -6,8 +6,9 @@
 // build/Scalar) so that its records are checked bit for bit on every run:
 //   1. the GoogleTest suite against the scalar core (kernels, calendar, the
 //      single pass against the kernel-by-kernel record);
-//   2. the JavaScript argument, record and differential tests, and the bar
-//      reader's fast path (byte by byte there), against the scalar modules:
+//   2. the JavaScript tests of the modules (arguments, records, exports,
+//      threads) and of the bar reader (its fast path byte by byte), against
+//      the scalar modules:
 //      the add-on and the fast row reader of build/Scalar
 //      (VELMORANT_BUILD=Scalar).
 //
@@ -18,19 +19,10 @@ const path = require('path');
 
 const root = path.resolve(__dirname, '..');
 
-// The tests that call the modules; the others test JavaScript code only.
-const MODULE_TESTS = [
-  'compute-symbol-args.test.js',
-  'ema-last.test.js',
-  'exports.test.js',
-  'record-layout.test.js',
-  'gate.test.js',
-  'record.test.js',
-  'momentum-windows.test.js',
-  'calendar.test.js',
-  'csv-bytes.test.js',
-  'scan-rows-args.test.js',
-].map((name) => path.join('test', 'js', name));
+// The tests that call the modules (test/js/module/) and the bar reader's
+// tests (test/js/reader/, its fast path included); the other folders test
+// JavaScript code only.
+const MODULE_TESTS = ['module', 'reader'].map((folder) => path.join('test', 'js', folder));
 
 function run(cmd, args, env) {
   const result = spawnSync(cmd, args, { cwd: root, stdio: 'inherit', env: { ...process.env, ...env } });

@@ -2,10 +2,10 @@
 // `velmorant/screen`: the screener's pieces for programs. The CSV reader,
 // the input walk, a whole screen, the RS rating and the trend filter.
 
-const csv = require('./csv');
-const { collectInputs } = require('./inputs');
+const csv = require('./read/csv');
+const { collectInputs } = require('./inputs/collect');
 const { screen } = require('./screen');
-const rank = require('./rank');
+const rank = require('./rate/rank');
 const { normaliseSymbol, symbolFromFileName } = require('./symbols');
 
 module.exports = {

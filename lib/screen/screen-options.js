@@ -10,9 +10,9 @@
 // workers) is a RangeError. An option given as undefined is absent.
 
 const { paramsVector, describe, PARAM_NAMES } = require('../api');
-const { DATE_FORMATS } = require('./fields');
-const { checkSampleOptions } = require('./sample');
-const { SORT_KEYS } = require('./report');
+const { DATE_FORMATS } = require('./read/fields');
+const { checkSampleOptions } = require('./inputs/sample');
+const { SORT_KEYS } = require('./report/render');
 
 const PARSERS = ['auto', 'csv-parse'];
 

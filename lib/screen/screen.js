@@ -5,15 +5,15 @@
 const fs = require('fs');
 const { decodeRecord, PARAM, MIN_HISTORY_BARS, STATUS_OK, STATUS_SHORT_HISTORY } = require('../api');
 const { formatDateKey } = require('../dates');
-const { lineCuts } = require('./csv');
-const { collectInputs } = require('./inputs');
-const { sampleNames, sampleCalendar } = require('./sample');
-const { runPool, startWorkers, poolSize } = require('./pool');
-const { mergeParts } = require('./merge-parts');
-const { unpackRecords, emptyResult, now } = require('./task');
+const { lineCuts } = require('./read/csv');
+const { collectInputs } = require('./inputs/collect');
+const { sampleNames, sampleCalendar } = require('./inputs/sample');
+const { runPool, startWorkers, poolSize } = require('./run/pool');
+const { mergeParts } = require('./run/merge-parts');
+const { unpackRecords, emptyResult, now } = require('./run/task');
 const { checkScreenOptions } = require('./screen-options');
-const { SKIPPED_ROWS } = require('./skipped-rows');
-const { rsRatings, trendChecks, fromHighPct, isStale } = require('./rank');
+const { SKIPPED_ROWS } = require('./read/skipped-rows');
+const { rsRatings, trendChecks, fromHighPct, isStale } = require('./rate/rank');
 const { screenSettings, taskContext } = require('./settings');
 
 function unratedReason(decoded, entry, params) {

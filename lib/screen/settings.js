@@ -7,8 +7,8 @@
 // there instead of working a setting out again.
 
 const { PARAM_NAMES, defaultParams } = require('../api');
-const { checkSampleOptions, sampleCalendar } = require('./sample');
-const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rank');
+const { checkSampleOptions, sampleCalendar } = require('./inputs/sample');
+const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rate/rank');
 
 function frozenList(values) {
   return Object.freeze(Array.from(values));

@@ -4,12 +4,11 @@
 // - an installed-like copy of the package whose only binaries are the add-on
 //   and the fast row reader in prebuilds/linux-arm64/ must load both (the
 //   loaders' choice);
-// - the JavaScript tests that prove the cross-built modules right, against
-//   build/Arm64 (and, as they are written, the JavaScript engine on this
-//   Node.js): argument checks of both modules, whole records against the
-//   JavaScript model (the differential test), the module objects and worker
-//   threads. The narrower record tests (gate, calendar, windows) add little
-//   here beyond emulation time.
+// - the JavaScript tests that prove the cross-built modules right, every
+//   file of test/js/module/, against build/Arm64 (and, as they are written,
+//   the JavaScript engine on this Node.js): argument checks of both modules,
+//   whole records against the JavaScript model, the history gate, the
+//   calendar and window slots, the module objects and worker threads.
 
 const test = require('node:test');
 const assert = require('node:assert/strict');
@@ -20,7 +19,7 @@ const path = require('node:path');
 const root = path.resolve(__dirname, '..', '..');
 const { rowsFileBeside } = require(path.join(root, 'lib', 'native-file.js'));
 const BINARY = path.join(root, 'build', 'Arm64', 'velmorant.node');
-const TEST_FILES = ['compute-symbol-args', 'scan-rows-args', 'ema-last', 'record', 'exports', 'workers'];
+const MODULE_TESTS = path.join(root, 'test', 'js', 'module');
 
 // The package laid out as npm installs it, with the cross-built modules as
 // its prebuilt binaries and no build folder.
@@ -55,4 +54,6 @@ test('an installed copy on linux-arm64 answers through its prebuilt binaries', (
 });
 
 process.env.VELMORANT_BUILD = 'Arm64';
-for (const name of TEST_FILES) require(path.join(root, 'test', 'js', `${name}.test.js`));
+for (const name of fs.readdirSync(MODULE_TESTS).filter((f) => f.endsWith('.test.js')).sort()) {
+  require(path.join(MODULE_TESTS, name));
+}

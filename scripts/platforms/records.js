@@ -22,7 +22,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 
 const root = path.resolve(__dirname, '..', '..');
-const { randomWalkSeries, seededRandom, params, INT32_MIN, INT32_MAX } = require(path.join(root, 'test', 'js', 'helpers.js'));
+const { randomWalkSeries, seededRandom, params, INT32_MIN, INT32_MAX } = require(path.join(root, 'test', 'js', 'support', 'helpers.js'));
 const { SLOT_NAMES } = require(path.join(root, 'test', 'js', 'reference', 'record.js'));
 
 const SPECIAL_PRICES = [NaN, Infinity, -Infinity, 0, -0, -1, 1e308, 5e-324];

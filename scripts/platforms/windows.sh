@@ -25,8 +25,10 @@ elapsed() { awk "BEGIN { printf \"%.1f\", $2 - $1 }"; }
 
 # The JavaScript test files that load the modules and need nothing that only
 # Linux has here (the TypeScript compiler installed is a Linux program).
-TEST_FILES=(compute-symbol-args scan-rows-args ema-last record exports workers gate calendar momentum-windows
-  record-layout series engines-agree csv-bytes concurrency fuzz-args screen)
+# The tests that call the compiled modules (test/js/module/), and those of
+# the other folders that run them through the package.
+TEST_FILES=(test/js/module/*.test.js test/js/engine/series.test.js test/js/engine/engines-agree.test.js
+  test/js/reader/csv-bytes.test.js test/js/package/fuzz-args.test.js test/js/screen/screen.test.js)
 
 start=$(now)
 node scripts/build.js win32 >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
@@ -68,7 +70,7 @@ for version in "${versions[@]}"; do
   mkdir -p "$log"
   started=$(now)
   tests=(scripts/platforms/windows-installed.test.js)
-  for name in "${TEST_FILES[@]}"; do tests+=("test/js/$name.test.js"); done
+  tests+=("${TEST_FILES[@]}")
   VELMORANT_BUILD=Win32 "$wine" "$node_exe" --test --test-concurrency=2 "${tests[@]}" >"$log/tests.txt" 2>&1 \
     || { cat "$log/tests.txt"; echo "win32: the tests failed under Node.js $version" >&2; exit 1; }
   VELMORANT_BUILD=Win32 "$wine" "$node_exe" scripts/platforms/records.js write "$log/records.txt" >"$log/records.log" 2>&1 \

@@ -97,7 +97,7 @@ text="$(reports entry)"
 grep -q "LeakSanitizer: detected memory leaks" <<< "$text" && grep -q "computeSymbolEntry" <<< "$text" && ok=yes || ok=no
 verdict "a block leaked by computeSymbol is reported, naming computeSymbolEntry" "$ok"
 
-planted workers env PLANTED_LEAK_IN_ENTRY=1 node --test test/js/workers.test.js
+planted workers env PLANTED_LEAK_IN_ENTRY=1 node --test test/js/module/workers.test.js
 text="$(reports workers)"
 grep -q "computeSymbolEntry" <<< "$text" && ok=yes || ok=no
 verdict "the same leak from worker threads in a test runner's child process" "$ok"
@@ -106,7 +106,7 @@ verdict "the same leak from worker threads in a test runner's child process" "$o
 # then a growth is refused and the call fails.
 planted growth bash -c 'PLANTED_LEAK_ON_GROWTH=1 \
   ASAN_OPTIONS="$ASAN_OPTIONS:max_allocation_size_mb=1:allocator_may_return_null=1" \
-  node test/js/oom-partial-child.js'
+  node test/js/support/oom-partial-child.js'
 # Under the allocation limit the symbolizer cannot start (it inherits the
 # limit), so the report may name the module file rather than the function.
 text="$(reports growth)"

@@ -11,7 +11,7 @@
 # Every test file runs in its own memcheck process (child processes
 # followed), with full leak checking; a run fails on any memcheck error or
 # definitely lost block that valgrind.supp does not suppress, and on a
-# failing test. --quick runs a smaller subset. Logs:
+# failing test. --quick runs only the argument tests and the fuzzer. Logs:
 # build/reliability/valgrind/.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
@@ -41,23 +41,16 @@ if [ "$BUILD" -eq 1 ]; then
   node scripts/build.js release > "$LOGS/build.log" 2>&1 || { cat "$LOGS/build.log" >&2; exit 1; }
 fi
 
-# name|command (run from the package root)
-RUNS=(
-  "ema-last|node test/js/ema-last.test.js"
-  "compute-symbol-args|node test/js/compute-symbol-args.test.js"
-  "scan-rows-args|node test/js/scan-rows-args.test.js"
-  "gate|node test/js/gate.test.js"
-  "record-layout|node test/js/record-layout.test.js"
-  "fuzz-args|node test/fuzz/fuzz-args.js --seed 7 --count 1500 --seconds 600 --max-bars 20000 --quiet"
-)
-if [ "$QUICK" -eq 0 ]; then
-  RUNS+=(
-    "momentum-windows|node test/js/momentum-windows.test.js"
-    "calendar|node test/js/calendar.test.js"
-    "workers|node test/js/workers.test.js"
-    "concurrency|node test/js/concurrency.test.js"
-  )
-fi
+# name|command (run from the package root): every test of test/js/module/
+# (the tests that call the compiled modules), or with --quick only their
+# argument tests (*-args.test.js), then a short run of the argument fuzzer.
+RUNS=()
+for file in test/js/module/*.test.js; do
+  name="$(basename "$file" .test.js)"
+  if [ "$QUICK" -eq 1 ] && [[ "$name" != *-args ]]; then continue; fi
+  RUNS+=("$name|node $file")
+done
+RUNS+=("fuzz-args|node test/fuzz/fuzz-args.js --seed 7 --count 1500 --seconds 600 --max-bars 20000 --quiet")
 
 MEMCHECK=(
   valgrind --tool=memcheck --error-exitcode=99 --trace-children=yes

@@ -8,7 +8,7 @@
 //     build whose period-series allocations are made to fail, the
 //     out-of-memory Error);
 //   - for arguments that pass validation, the record equals the plain
-//     JavaScript model in test/js/reference/record.js slot by slot (any NaN
+//     JavaScript model in test/js/support/reference/record.js slot by slot (any NaN
 //     matches any NaN, +0 and -0 differ), and emaLast equals the model's EMA;
 //   - the input arrays are never written, and every record has a buffer of
 //     its own.
@@ -45,8 +45,8 @@ const ENGINE_PATHS = Object.freeze({
   native: '../../lib/native',
   js: '../../lib/js-engine',
 });
-const { referenceRecord, emaSeries, periodCloses, SLOT, RECORD_SLOTS } = require('../js/reference/record');
-const { seededRandom, INT32_MIN, INT32_MAX, QUIET_NAN_BITS } = require('../js/helpers');
+const { referenceRecord, emaSeries, periodCloses, SLOT, RECORD_SLOTS } = require('../js/support/reference/record');
+const { seededRandom, INT32_MIN, INT32_MAX, QUIET_NAN_BITS } = require('../js/support/helpers');
 
 const MESSAGES = Object.freeze({
   symbolCount: 'computeSymbol expects 6 arguments',

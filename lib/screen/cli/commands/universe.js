@@ -1,0 +1,71 @@
+'use strict';
+// What `screen` and `show` share: turning the universe options into a
+// screen() run (with its progress bar), and reporting skipped files.
+
+const { fail } = require('../options');
+const { collectInputs } = require('../../inputs/collect');
+const { describeSkip, plural } = require('../../report/render');
+const { terminalText } = require('../../escape');
+const { progressReporter } = require('../../run/progress');
+
+// Sample settings given under screen/show, in sample.js's terms.
+function sampleSettings(values) {
+  const out = {};
+  if (values['sample-symbols'] !== undefined) out.symbols = values['sample-symbols'];
+  if (values['sample-years'] !== undefined) out.years = values['sample-years'];
+  if (values['sample-seed'] !== undefined) out.seed = values['sample-seed'];
+  return out;
+}
+
+// Screens the universe the options describe; `view` (screen only) says
+// which rows its reports show: { top, sort, minValue, onlyPassing, only }.
+async function screenUniverse(values, paths, io, view = {}) {
+  const sample = sampleSettings(values);
+  if (paths.length > 0 && Object.keys(sample).length > 0) {
+    fail('--sample-symbols, --sample-years and --sample-seed describe the built-in sample; they cannot be used with PATHs');
+  }
+  const { screen } = require('../../screen');
+  const inputs = paths.length > 0 ? collectInputs(paths) : undefined;
+  const progress = progressReporter(io.stderr, {
+    enabled: !values['no-progress'], unit: paths.length > 0 ? 'files' : 'symbols',
+  });
+  try {
+    return await screen({
+      paths: inputs ? paths : undefined,
+      inputs,
+      sample,
+      params: values.params,
+      raw: Boolean(values.raw),
+      workers: values.workers,
+      nearHighPct: values['near-high'],
+      maxStale: values['max-stale'],
+      dateFormat: values['date-format'],
+      ...view,
+      onProgress: progress.onProgress,
+    });
+  } finally {
+    progress.close();
+  }
+}
+
+// Skipped files and the reader's notices, one escaped line each on stderr.
+function warnSkipped(result, io) {
+  for (const notice of result.notices ?? []) io.stderr.write(`velmorant: ${terminalText(notice)}\n`);
+  for (const s of result.skipped) io.stderr.write(`velmorant: skipped ${describeSkip(s)}\n`);
+  for (const c of result.clashes ?? []) io.stderr.write(`velmorant: left out ${describeSkip(c)}\n`);
+  if (result.skipped.length > 0) {
+    const total = result.source.files + result.source.unreadablePaths;
+    io.stderr.write(`velmorant: ${result.skipped.length} of ${plural(total, 'input file')} skipped\n`);
+  }
+}
+
+// The message for a run that found nothing to screen.
+function nothingToScreen(result, paths) {
+  const s = result.source;
+  const why = s.kind === 'files' && s.files === 0 && s.unreadablePaths === 0
+    ? `no *.csv or *.txt files found in ${paths.map(terminalText).join(', ')}`
+    : 'no input file could be read';
+  return `velmorant: nothing to screen: ${why}\n`;
+}
+
+module.exports = { screenUniverse, warnSkipped, nothingToScreen };

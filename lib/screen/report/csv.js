@@ -1,0 +1,39 @@
+'use strict';
+// The screen as CSV: the shown rated rows, then the symbols that could not
+// be rated with their status and reason; every row with its warnings
+// joined by "; ", and the file each symbol was read from (empty for the
+// built-in sample). Numbers are written in full precision and untouched;
+// a missing value is an empty field. Text cells are defused for
+// spreadsheets (a leading ' before = + - @, tab or CR) and hold no control
+// characters (they are written as escapes such as \e, as on the terminal),
+// so that printing the file is as safe as the table.
+
+const { selectRows, selectUnrated } = require('./render');
+const { CSV_COLUMNS } = require('./columns');
+const { csvTextCell, terminalText } = require('../escape');
+
+// Text that needs no escaping and no quoting, and cannot start a formula:
+// the usual tickers, dates, statuses and check names, passed as they are.
+const PLAIN_TEXT = /^(?:[A-Za-z0-9_.:/^][A-Za-z0-9_.:/^ -]*)?$/;
+
+function cell(v) {
+  if (v === null || v === undefined) return '';
+  if (typeof v === 'number') return Number.isNaN(v) ? '' : String(v);
+  if (typeof v === 'boolean') return v ? 'true' : 'false';
+  if (typeof v === 'string' && PLAIN_TEXT.test(v)) return v;
+  return csvTextCell(terminalText(v));
+}
+
+// A column's value in one cell: a list joined by the column's joiner.
+function columnCell(c, v) {
+  return cell(c.joiner !== undefined && Array.isArray(v) ? v.join(c.joiner) : v);
+}
+
+function render(result, view = {}) {
+  const lines = [CSV_COLUMNS.map((c) => c.name).join(',')];
+  for (const r of selectRows(result, view)) lines.push(CSV_COLUMNS.map((c) => columnCell(c, c.value(r))).join(','));
+  for (const u of selectUnrated(result, view)) lines.push(CSV_COLUMNS.map((c) => columnCell(c, c.unrated(u))).join(','));
+  return `${lines.join('\n')}\n`;
+}
+
+module.exports = { render, CSV_COLUMNS: CSV_COLUMNS.map((c) => c.name) };

@@ -1,0 +1,172 @@
+'use strict';
+// The HTML report: one self-contained page with the ranked table, the
+// symbols that could not be rated, the skipped files, and a chart panel for
+// the selected symbol. Everything (chart library, styles, script, data) is
+// inlined, so the file opens offline; a content security policy forbids
+// every network request and every script but the page's own two.
+//
+// Text from input is written with htmlText; the data for the page's script
+// sits in a <script type="application/json"> element written with
+// jsonForScript and is read with JSON.parse, never run as code.
+
+const fs = require('fs');
+const { PARAM, PARAM_NAMES } = require('../../api');
+const { htmlText, jsonForScript } = require('../escape');
+const {
+  selectRows, selectUnrated, selectSkipped, checkList, warningsOf, describeSkip, plural, describeSource,
+} = require('./render');
+const { TABLE_COLUMNS, PAGE_COLUMNS, rowObject, isNumeric, FIELD_OF_SLOT } = require('./columns');
+const { namedParams } = require('../settings');
+const { barsForShownRows } = require('./chart-bars');
+const { chartPayload, DEFAULT_CHART_YEARS } = require('./html/chart-payload');
+const { chartLibraryText, ownFile, scriptHash, scriptElementText, styleElementText } = require('./html/inline');
+
+// The trend checks for the page: each one's label and the row fields of
+// the two values it compares (right scaled by `factor`).
+function pageChecks(result) {
+  return checkList(result).map((c) => ({
+    check: c.check,
+    label: c.label[0].toUpperCase() + c.label.slice(1),
+    left: FIELD_OF_SLOT[c.left],
+    right: FIELD_OF_SLOT[c.right],
+    factor: c.factor,
+    kind: c.kind,
+  }));
+}
+
+// What the page knows of a rated row: the screen's own figures and checks,
+// and its warnings when it has any.
+function rowModel(r) {
+  const model = rowObject(PAGE_COLUMNS, r);
+  const warnings = warningsOf(r);
+  if (warnings.length > 0) model.warnings = warnings;
+  return model;
+}
+
+function summaryText(result, shown) {
+  const passing = result.rated.filter((r) => r.passes).length;
+  return [
+    `${plural(result.stats.symbols, 'symbol')} screened`,
+    `${result.rated.length} rated`,
+    `${result.unrated.length} not rated`,
+    ...(result.source.kind === 'files' ? [`${plural(result.skipped.length, 'file')} skipped`] : []),
+    `${passing} pass the trend filter`,
+    `${shown} shown`,
+  ].join(', ');
+}
+
+// A cell's class: numbers right-aligned; the symbol of a row with
+// warnings marked (the mark is drawn by the stylesheet, so that the cell's
+// text stays the symbol).
+function cellAttributes(c, m) {
+  if (isNumeric(c)) return ' class="num"';
+  if (c.className) return ` class="${c.className}"`;
+  if (c.name === 'symbol' && m.warnings) return ` class="warned" title="${htmlText(plural(m.warnings.length, 'warning'))}: see the panel"`;
+  return '';
+}
+
+// The ranked table: the text table's columns, each heading naming the
+// row field the page's script sorts by.
+function tableHtml(result, rows, models) {
+  const head = TABLE_COLUMNS.map((c) => `<th scope="col" data-key="${c.name}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(c.label)}</button></th>`).join('');
+  const body = rows.map((r, i) => `<tr data-row="${i}">${TABLE_COLUMNS.map((c) => `<td${cellAttributes(c, models[i])}>${htmlText(c.text(c.value(r), r, result))}</td>`).join('')}</tr>`).join('\n');
+  return `<table id="ranked"><thead><tr>${head}</tr></thead><tbody>\n${body}\n</tbody></table>`;
+}
+
+function notRatedHtml(unrated) {
+  if (unrated.length === 0) return '';
+  const items = unrated.map((u) => `<tr><td>${htmlText(u.symbol)}</td><td>${htmlText(u.reason)}</td><td>${htmlText(u.lastDate || '-')}</td></tr>`).join('\n');
+  return `<details class="list" id="not-rated"><summary>Not rated (${unrated.length})</summary>
+<table><thead><tr><th scope="col">Symbol</th><th scope="col">Reason</th><th scope="col">Last date</th></tr></thead><tbody>
+${items}
+</tbody></table></details>`;
+}
+
+// `total`: how many there are before the display filters.
+function skippedHtml(skipped, total) {
+  if (skipped.length === 0) return '';
+  const items = skipped.map((s) => `<li>${htmlText(describeSkip(s))}</li>`).join('\n');
+  const count = skipped.length < total ? `${skipped.length} of ${total}, those of the symbols shown` : String(skipped.length);
+  return `<details class="list" id="skipped"><summary>Skipped files (${count})</summary><ul>
+${items}
+</ul></details>`;
+}
+
+// result: what screen() returns; view: the display filters selectRows
+// takes (default: the screen's own, result.settings.view); options:
+//   chartYears   years of bars in each chart (default 2; 0 = all)
+//   strictCharts throw instead of leaving out a chart whose lines would not
+//                end at the record's values
+//   title        page title
+// Everything else (parameters, trend filter, how to read the files again)
+// comes from result.settings. Returns the whole page as a string.
+// price-text.js as the page runs it: its exports as velmorantText.
+let priceTextSource = null;
+function priceTextScript() {
+  if (priceTextSource === null) {
+    const file = fs.readFileSync(require.resolve('./price-text'), 'utf8');
+    priceTextSource = `var velmorantText = (function (module) {\n${file}\nreturn module.exports;\n}({ exports: {} }));`;
+  }
+  return priceTextSource;
+}
+
+function renderHtml(result, view = result.settings.view, options = {}) {
+  const { settings } = result;
+  const { params, nearHighPct } = settings;
+  const named = namedParams(settings);
+  const rows = selectRows(result, view);
+  const models = rows.map(rowModel);
+
+  const bars = barsForShownRows(result, rows);
+  const years = options.chartYears ?? DEFAULT_CHART_YEARS;
+  const charts = rows.map((r, i) => {
+    const chart = bars[i] === null
+      ? { note: 'no chart: the bars could not be read again' }
+      : chartPayload(bars[i], r.record, params, { years, highWindow: params[PARAM.highWindow] });
+    if (chart.note && options.strictCharts) throw new Error(`${r.symbol}: ${chart.note}`);
+    return chart;
+  });
+
+  const data = {
+    params: named,
+    nearHighPct,
+    checks: pageChecks(result),
+    rows: models,
+    charts,
+  };
+  const library = chartLibraryText();
+  const client = scriptElementText(`${priceTextScript()}\n${ownFile('client.js')}`, 'the report script');
+  const title = options.title || 'velmorant screen';
+  const csp = [
+    "default-src 'none'",
+    `script-src ${scriptHash(library.script)} ${scriptHash(client)}`,
+    "style-src 'unsafe-inline'",
+    "img-src data:",
+    "base-uri 'none'",
+    "form-action 'none'",
+  ].join('; ');
+
+  const parts = {
+    CSP: htmlText(csp),
+    TITLE: htmlText(title),
+    LIBRARY_STYLE: library.style,
+    STYLE: styleElementText(ownFile('page.css'), 'the report stylesheet'),
+    SOURCE: htmlText(`Screen of ${describeSource(result.source)}`),
+    SUMMARY: htmlText(summaryText(result, rows.length)),
+    TABLE: rows.length > 0 ? tableHtml(result, rows, models) : `<p class="empty">${htmlText(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.')}</p>`,
+    NOT_RATED: notRatedHtml(selectUnrated(result, view)),
+    SKIPPED: skippedHtml(selectSkipped(result, view), result.skipped.length + (result.clashes ?? []).length),
+    PARAMS: htmlText(PARAM_NAMES.map((name) => `${name} ${named[name]}`).join(', ')),
+    NEAR_HIGH: htmlText(String(nearHighPct)),
+    LIBRARY: htmlText(`${library.name} ${library.version} (${library.license} License)`),
+    DATA: jsonForScript(data),
+    LIBRARY_SCRIPT: library.script,
+    SCRIPT: client,
+  };
+  return ownFile('page.html').replace(/@@([A-Z_]+)@@/g, (whole, key) => {
+    if (!Object.prototype.hasOwnProperty.call(parts, key)) throw new Error(`report template: unknown part ${key}`);
+    return parts[key];
+  });
+}
+
+module.exports = { renderHtml, COLUMNS: TABLE_COLUMNS };

@@ -1,0 +1,53 @@
+'use strict';
+// The screen as one JSON document, and the row objects JSON Lines shares.
+// Each row names the file its symbol was read from (`file`; null for the
+// built-in sample). JSON.stringify escapes control characters in text as
+// JSON does; NaN and the infinities have no JSON form and are written as
+// null.
+
+const { PARAM_NAMES } = require('../../api');
+const { selectRows, selectUnrated } = require('./render');
+const { JSON_COLUMNS, JSON_UNRATED_COLUMNS, rowObject } = require('./columns');
+const { engine } = require('../../engine');
+
+function jsonNumber(key, value) {
+  return typeof value === 'number' && !Number.isFinite(value) ? null : value;
+}
+
+// A rated row: its columns, then the whole record.
+function ratedObject(result, r) {
+  return { ...rowObject(JSON_COLUMNS, r), record: r.record };
+}
+
+function unratedObject(u) {
+  return rowObject(JSON_UNRATED_COLUMNS, u, true);
+}
+
+function render(result, view = {}) {
+  const rows = selectRows(result, view);
+  const params = {};
+  PARAM_NAMES.forEach((name, i) => { params[name] = result.params[i]; });
+  const doc = {
+    source: result.source,
+    params,
+    nearHighPct: result.nearHighPct,
+    maxStale: result.maxStale,
+    summary: {
+      symbols: result.stats.symbols,
+      rated: result.rated.length,
+      notRated: result.unrated.length,
+      skippedFiles: result.skipped.length,
+      passing: result.rated.filter((r) => r.passes).length,
+      shown: rows.length,
+      engine,
+    },
+    ...(result.files ? { files: result.files } : {}),
+    rated: rows.map((r) => ratedObject(result, r)),
+    notRated: selectUnrated(result, view).map(unratedObject),
+    skipped: result.skipped,
+    clashes: result.clashes ?? [],
+  };
+  return `${JSON.stringify(doc, jsonNumber, 2)}\n`;
+}
+
+module.exports = { render, ratedObject, unratedObject, jsonNumber };

@@ -1,0 +1,172 @@
+'use strict';
+// What a screen report shows and in which format: the display filters
+// (--min-value, --only-passing, --only), the order (--sort), the row limit
+// (--top), and the table of output formats. Each format renders in its own
+// file; they all take (result, view) and return the whole text.
+
+const path = require('path');
+const { SORT_COLUMNS: COLUMNS_SORTED } = require('./columns');
+const {
+  sourceFile, warningsOf, failedCheckNames, checkList, describeRow, failedChecks, trendText, fixed, humanValue,
+} = require('./row-text');
+const { terminalText } = require('../escape');
+const { symbolFromFileName } = require('../symbols');
+
+const DEFAULT_FORMAT = 'table';
+// Rows the table shows when --top is not given; other formats show all.
+const TABLE_TOP = 50;
+// At most this many "Not rated" lines in the table while --top is in effect.
+const NOT_RATED_PREVIEW = 10;
+
+// --sort names → the column (columns.js) a rated row is ordered by.
+const SORT_COLUMNS = Object.fromEntries(COLUMNS_SORTED.map((c) => [c.name, c]));
+const SORT_NAMES = [...Object.keys(SORT_COLUMNS), 'rs'];
+// Lower-case spellings accepted by --sort, including the table's "rs".
+const SORT_KEYS = Object.fromEntries([
+  ...Object.keys(SORT_COLUMNS).map((k) => [k.toLowerCase(), k]),
+  ['rs', 'rating'],
+]);
+
+function isMissing(v) {
+  return v === null || v === undefined || Number.isNaN(v);
+}
+
+// Rows in --sort order; missing values last in either direction. Ties keep
+// the rating order.
+function sortRows(rows, sort) {
+  if (!sort) return rows;
+  const column = SORT_COLUMNS[sort.key];
+  const order = column.sort;
+  const descending = sort.direction ? sort.direction === 'desc' : (order.descending ?? !order.text);
+  const keyed = rows.map((r, i) => ({ r, i, v: column.value(r) }));
+  keyed.sort((x, y) => {
+    const xm = isMissing(x.v);
+    const ym = isMissing(y.v);
+    if (xm || ym) return (xm - ym) || x.i - y.i;
+    const c = x.v < y.v ? -1 : x.v > y.v ? 1 : 0;
+    return (descending ? -c : c) || x.i - y.i;
+  });
+  return keyed.map((k) => k.r);
+}
+
+// view: { top, minValue, onlyPassing, only (symbols, or null for all),
+// sort }: by default the screen's own, result.settings.view.
+// The rated rows to show, after the display filters, in order, limited.
+function selectRows(result, { top = 0, minValue = 0, onlyPassing = false, only = null, sort = null } = {}) {
+  let rows = result.rated;
+  if (only) {
+    const keep = new Set(only);
+    rows = rows.filter((r) => keep.has(r.symbol));
+  }
+  if (minValue > 0) rows = rows.filter((r) => r.avgValue >= minValue);
+  if (onlyPassing) rows = rows.filter((r) => r.passes);
+  rows = sortRows(rows, sort);
+  if (top > 0) rows = rows.slice(0, top);
+  return rows;
+}
+
+// The symbols not rated that the report lists: those of --only, and none
+// under --only-passing, as for the rated rows.
+function selectUnrated(result, { onlyPassing = false, only = null } = {}) {
+  if (onlyPassing) return [];
+  if (!only) return result.unrated;
+  const keep = new Set(only);
+  return result.unrated.filter((u) => keep.has(u.symbol));
+}
+
+// The skipped files and the symbols left out of a file for a clash that a
+// report lists, by the same rule: under --only those named after one of
+// its symbols (a clash by its symbol, a file by its name), none under
+// --only-passing.
+function selectSkipped(result, { onlyPassing = false, only = null } = {}) {
+  const all = [...result.skipped, ...(result.clashes ?? [])];
+  if (onlyPassing) return [];
+  if (!only) return all;
+  const keep = new Set(only);
+  return all.filter((s) => keep.has(s.symbol ?? symbolFromFileName(String(s.file))));
+}
+
+// The rows of the report that carry warnings: the shown rated rows, then
+// the unrated ones the report lists.
+function warnedRows(result, view = {}) {
+  return [...selectRows(result, view), ...selectUnrated(result, view)].filter((r) => warningsOf(r).length > 0);
+}
+
+// "file line 3: reason", every part from the input escaped for a terminal.
+function describeSkip(s) {
+  const where = s.line > 0 ? `${terminalText(s.file)} line ${s.line}` : terminalText(s.file);
+  return `${where}: ${terminalText(s.reason)}`;
+}
+
+function plural(n, word, many = `${word}s`) {
+  return `${n} ${n === 1 ? word : many}`;
+}
+
+// What was screened, in words; `pathText` makes each input path safe for
+// where the text is shown.
+function describeSource(source, pathText = (p) => p) {
+  if (source.kind === 'sample') {
+    return `the built-in sample universe (seed ${source.seed}, ${plural(source.symbols, 'symbol')}, ${source.firstDate} to ${source.lastDate})`;
+  }
+  return `${plural(source.files, 'file')} in ${source.paths.map(pathText).join(', ')}`;
+}
+
+// Output formats: name → the module that renders it (exporting
+// render(result, view); the html module exports renderHtml(result, view,
+// options)) and the file extension that chooses it for a report written
+// to a file when no format is given.
+const FORMAT_TABLE = {
+  table: { module: './table' },
+  csv: { module: './csv', extension: '.csv' },
+  json: { module: './json', extension: '.json' },
+  jsonl: { module: './jsonl', extension: '.jsonl' },
+  html: { module: './html-page', extension: '.html' },
+};
+const FORMATS = Object.keys(FORMAT_TABLE);
+const FORMAT_EXTENSIONS = FORMATS.map((f) => FORMAT_TABLE[f].extension).filter(Boolean);
+
+// The format a file's extension names (any case), or null.
+function formatOfFile(file) {
+  const extension = path.extname(String(file)).toLowerCase();
+  return FORMATS.find((f) => FORMAT_TABLE[f].extension === extension) ?? null;
+}
+
+// The module that renders `format`; each is loaded only when asked for.
+function formatModule(format) {
+  return require(FORMAT_TABLE[format].module);
+}
+
+// `view` defaults to the screen's own (result.settings.view).
+function render(result, format, view = result.settings.view, options = {}) {
+  const m = formatModule(format);
+  return format === 'html' ? m.renderHtml(result, view, options) : m.render(result, view, options);
+}
+
+module.exports = {
+  DEFAULT_FORMAT,
+  TABLE_TOP,
+  NOT_RATED_PREVIEW,
+  FORMATS,
+  FORMAT_EXTENSIONS,
+  formatOfFile,
+  SORT_KEYS,
+  SORT_NAMES,
+  render,
+  selectRows,
+  selectUnrated,
+  selectSkipped,
+  sortRows,
+  checkList,
+  describeRow,
+  warningsOf,
+  warnedRows,
+  failedChecks,
+  failedCheckNames,
+  sourceFile,
+  trendText,
+  describeSkip,
+  plural,
+  fixed,
+  humanValue,
+  describeSource,
+};
