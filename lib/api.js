@@ -9,7 +9,7 @@
 // DOLLAR_VOLUME_SCALE.
 
 const { dayKeyOf } = require('./dates');
-const { parseDecimal, isAbsent } = require('./screen/read/fields');
+const { parseDecimal, isAbsent } = require('./field-text');
 const {
   PARAM_NAMES, SLOT_NAMES, STATUS_NAMES, PARAM, SLOT, STATUS, STATUS_OK, STATUS_SHORT_HISTORY, STATUS_BAD_PRICE,
   MIN_HISTORY_BARS, DOLLAR_VOLUME_SCALE, DEFAULT_PARAMS,
