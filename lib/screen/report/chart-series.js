@@ -1,27 +1,11 @@
 'use strict';
-// Per-bar indicator series for the report's charts. Each series is the
-// JavaScript engine's kernel with every step kept, so that its
-// value at the last bar is the record's value bit for bit (the charts end
-// exactly where the table's numbers are). seriesEndMismatches checks that.
+// Per-bar indicator series for the report's charts, from the engine's
+// per-bar kernels (lib/indicator-series.js), so that each line ends at the
+// record's value bit for bit (the charts end exactly where the table's
+// numbers are). seriesEndMismatches checks that.
 
 const { PARAM } = require('../../api');
-const { emaSeries } = require('../../js-engine/ema');
-const { rsiSeries } = require('../../js-engine/rsi');
-
-// out[i] is the EMA of values[0..i], from the engine's own kernel.
-function emaPerBar(values, count, period) {
-  const out = new Float64Array(Math.max(0, count));
-  emaSeries(values, count, period, out);
-  return out;
-}
-
-// out[i] is the Wilder RSI of values[0..i]: NaN until `period` differences
-// have seeded the averages (index period), then the engine's step per bar.
-function rsiPerBar(values, count, period) {
-  const out = new Float64Array(Math.max(0, count)).fill(NaN);
-  rsiSeries(values, count, period, out);
-  return out;
-}
+const { emaPerBar, rsiPerBar } = require('../../indicator-series');
 
 // The chart lines of one symbol over its whole history. `params` is the
 // parameter vector the record was computed with.
@@ -51,4 +35,4 @@ function seriesEndMismatches(bars, series, record) {
   return Object.keys(ends).filter((name) => !Object.is(ends[name], record[name]));
 }
 
-module.exports = { emaPerBar, rsiPerBar, chartSeries, seriesEndMismatches };
+module.exports = { chartSeries, seriesEndMismatches };

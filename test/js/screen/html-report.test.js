@@ -11,7 +11,7 @@ const { spawnSync } = require('node:child_process');
 
 const reference = require('../support/reference/record');
 const { sampleBars } = require('../../../lib/screen/inputs/sample');
-const { emaPerBar, rsiPerBar } = require('../../../lib/screen/report/chart-series');
+const { emaPerBar, rsiPerBar } = require('../../../lib/indicator-series');
 const { firstShownIndex, exactDecimals } = require('../../../lib/screen/report/html/chart-payload');
 const { scriptElementText } = require('../../../lib/screen/report/html/inline');
 const { renderHtml } = require('../../../lib/screen/report/html-page');
