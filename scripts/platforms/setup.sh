@@ -31,11 +31,11 @@ fi
 
 # One npm package's contents unpacked into $cache/$2 (skipped when there).
 unpack() {
-  local spec="$1" dest="$cache/$2" work
+  local package="$1" dest="$cache/$2" work
   [ -f "$dest/package.json" ] && return 0
-  echo "platforms: fetching $spec" >&2
+  echo "platforms: fetching $package" >&2
   work=$(mktemp -d "$cache/fetch.XXXXXX")
-  (cd "$work" && npm pack --silent "$spec" >/dev/null)
+  (cd "$work" && npm pack --silent "$package" >/dev/null)
   mkdir "$work/unpacked"
   tar xzf "$work"/*.tgz -C "$work/unpacked" --strip-components=1
   rm -rf "$dest"
