@@ -2,8 +2,11 @@
 # compiler (cmake/zig.cmake) and the linker. CMakeLists.txt links the
 # modules with VELMORANT_MACOS_LINKER directly, as MH_BUNDLE files against
 # Zig's libSystem stub, with the C++ runtime archives VELMORANT_MACOS_RUNTIME
-# (Zig's own, listed by scripts/build.js).
-set(VELMORANT_MACOS_MIN 11.0)
+# (Zig's own, listed by scripts/build.js). The oldest macOS, VELMORANT_MACOS_MIN,
+# comes from scripts/build.js (scripts/platforms/toolchains.json).
+if(NOT VELMORANT_MACOS_MIN)
+  message(FATAL_ERROR "VELMORANT_MACOS_MIN is not set: build the macOS variants with scripts/build.js")
+endif()
 if(VELMORANT_MACOS_ARCH STREQUAL "arm64")
   set(VELMORANT_ZIG_TARGET aarch64-macos.${VELMORANT_MACOS_MIN})
 else()
@@ -14,4 +17,4 @@ set(CMAKE_OSX_DEPLOYMENT_TARGET "")
 set(CMAKE_OSX_SYSROOT "/")
 include("${CMAKE_CURRENT_LIST_DIR}/zig.cmake")
 find_program(VELMORANT_MACOS_LINKER NAMES ld64.lld ld64.lld-16 ld64.lld-15 ld64.lld-14 REQUIRED)
-list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELMORANT_MACOS_ARCH VELMORANT_MACOS_RUNTIME)
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES VELMORANT_MACOS_ARCH VELMORANT_MACOS_RUNTIME VELMORANT_MACOS_MIN)

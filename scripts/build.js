@@ -63,9 +63,9 @@ const variants = {
     options: [toolchain('aarch64-linux-gnu'), ...shippedOptions()],
   },
   win32: { outputName: 'Win32', options: [toolchain('x86_64-w64-mingw32'), ...shippedOptions()] },
-  'darwin-x64': { outputName: 'DarwinX64', zig: 'x86_64-macos.11.0', options: [toolchain('x86_64-macos'), ...shippedOptions()] },
+  'darwin-x64': { outputName: 'DarwinX64', zig: macosTarget('x86_64'), options: [toolchain('x86_64-macos'), ...macosOptions()] },
   'darwin-arm64': {
-    outputName: 'DarwinArm64', zig: 'aarch64-macos.11.0', options: [toolchain('aarch64-macos'), ...shippedOptions()],
+    outputName: 'DarwinArm64', zig: macosTarget('aarch64'), options: [toolchain('aarch64-macos'), ...macosOptions()],
   },
   'zig-linux': { outputName: 'ZigLinux', zig: null, options: [toolchain('x86_64-linux-zig'), ...shippedOptions()] },
 };
@@ -83,6 +83,21 @@ function zigOptions(variant) {
   const options = [`-DVELMORANT_ZIG=${program}`];
   if (variant.zig) options.push(`-DVELMORANT_MACOS_RUNTIME=${zig.runtimeArchives(program, variant.zig).join(';')}`);
   return options;
+}
+
+// The oldest macOS the modules run on is written once, in
+// scripts/platforms/toolchains.json; the CMake toolchain and the binary
+// checks take it from there.
+function macosMin() {
+  return require('./platforms/toolchains.json').macosMin;
+}
+
+function macosTarget(arch) {
+  return `${arch}-macos.${macosMin()}`;
+}
+
+function macosOptions() {
+  return [`-DVELMORANT_MACOS_MIN=${macosMin()}`, ...shippedOptions()];
 }
 
 function toolchain(name) {

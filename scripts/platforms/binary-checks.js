@@ -47,7 +47,7 @@ function checkWin32(file) {
 // later, needing libSystem only, binding only the napi_* functions by flat
 // lookup (from the host), exporting only the entry points, signed ad hoc on
 // arm64, and holding no fused multiply-add instruction.
-const MACOS_MIN = '11.0';
+const { macosMin: MACOS_MIN } = require('./toolchains.json');
 const MACOS_DYLIBS = ['/usr/lib/libSystem.B.dylib'];
 const LLVM_OBJDUMP = ['llvm-objdump', 'llvm-objdump-16', 'llvm-objdump-15', 'llvm-objdump-14'];
 const FUSED = { arm64: /\s(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)\s/, x64: /\svfn?m(add|sub)\d/ };
