@@ -61,6 +61,10 @@ export interface InputFile {
   path: string | Uint8Array;
   /** The symbol the file name stands for. */
   symbol: string;
+  /** Its size in bytes when walked. */
+  size?: number;
+  /** Its size, times and inode when walked, which the screen's cache compares. */
+  stamp?: string;
 }
 
 export interface Skip {
@@ -112,6 +116,11 @@ export interface ScreenOptions {
   sort?: { key: string; direction: 'asc' | 'desc' | null } | null;
   /** ...the first `top` of them (0: all). */
   top?: number;
+  /**
+   * The folder of the screen's cache: a later screen of the same files reads only what
+   * they gained since (default false: no cache, every file read whole).
+   */
+  cache?: string | false;
   onProgress?: (done: number, total: number) => void;
 }
 
@@ -138,6 +147,8 @@ export interface ScreenSettings {
   readonly workers?: number;
   readonly workerMemoryMb?: number;
   readonly partBytes?: number;
+  /** The folder of the screen's cache, or null for none. */
+  readonly cache: string | null;
 }
 
 export interface TrendChecks {

@@ -117,6 +117,10 @@ const SCREEN_OPTIONS = {
     allowed: (v) => v === null || (SORT_COLUMNS.includes(v.key) && (v.direction == null || SORT_DIRECTIONS.includes(v.direction))),
   },
   top: wholeNumber(0),
+  cache: {
+    expects: 'a folder to keep the screen\'s cache in, or false for none',
+    kind: (v) => v === false || (typeof v === 'string' && v !== ''),
+  },
   onProgress: {
     expects: 'a function (done, total)',
     kind: (v) => typeof v === 'function',

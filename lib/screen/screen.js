@@ -10,11 +10,12 @@ const { collectInputs } = require('./inputs/collect');
 const { sampleNames, sampleCalendar } = require('./inputs/sample');
 const { runPool, startWorkers, poolSize } = require('./run/pool');
 const { mergeParts } = require('./run/merge-parts');
-const { unpackRecords, emptyResult, now } = require('./run/task');
+const { unpackRecords, emptyResult, now, runTask, joinPacks } = require('./run/task');
 const { checkScreenOptions } = require('./screen-options');
 const { SKIPPED_ROWS } = require('./read/skipped-rows');
 const { rsRatings, trendChecks, fromHighPct, isStale } = require('./rate/rank');
 const { screenSettings, taskContext } = require('./settings');
+const { ScreenCache } = require('./cache/screen-cache');
 
 function unratedReason(decoded, entry, params) {
   if (decoded.status === STATUS_SHORT_HISTORY) {
@@ -90,6 +91,47 @@ function fileTasks(files, workers, partBytes) {
   return tasks;
 }
 
+// fileTasks, with the screen's cache: a file the cache holds as it is
+// becomes a 'cached' task, one that may only have grown an 'append' task
+// (cache/file-task.js), and one read whole keeps what the cache needs
+// (`capture`). Every task carries its walk entry (`input`).
+function cachedFileTasks(files, workers, partBytes, cache) {
+  const tasks = [];
+  for (const input of files) {
+    const { file, path, symbol, stamp } = input;
+    const plan = cache.planFor(input);
+    if (plan !== null && plan.reuse) {
+      tasks.push({ id: tasks.length, kind: 'cached', file, path, symbol, input, cached: plan.reuse });
+    } else if (plan !== null) {
+      tasks.push({
+        id: tasks.length, kind: 'append', file, path, symbol, stamp, input, entry: plan.append.entry, slots: plan.append.slots,
+      });
+    } else {
+      for (const t of fileTasks([input], workers, partBytes)) {
+        t.id = tasks.length;
+        if (t.kind === 'file') {
+          t.capture = true;
+          t.stamp = stamp;
+        }
+        // The walk entry stays on this thread.
+        Object.defineProperty(t, 'input', { value: input, enumerable: false });
+        tasks.push(t);
+      }
+    }
+  }
+  return tasks;
+}
+
+function cacheStats(tasks, results) {
+  const stats = { reused: 0, appended: 0, whole: 0 };
+  tasks.forEach((t, i) => {
+    if (t.kind === 'cached') stats.reused++;
+    else if (t.kind === 'append' && !(results[i] && results[i].appendFailed)) stats.appended++;
+    else if (t.kind !== 'part' || t.part === 0) stats.whole++;
+  });
+  return stats;
+}
+
 // options (checked by screen-options.js):
 //   paths        files and folders of CSV files (a non-empty array of
 //                strings); absent → the sample
@@ -149,16 +191,26 @@ async function screen(given) {
   const notices = [];
   // Each worker makes its task context from its own copy of the settings.
   const workerData = { settings };
-  // Workers boot (tens of milliseconds each) while the folders are walked.
+  // The cache (cache/screen-cache.js), when the screen keeps one; its tasks
+  // run on this thread with this context.
+  let cache = null;
+  let mainContext = null;
+  if (settings.cache !== null && settings.paths.length > 0) {
+    mainContext = taskContext(settings);
+    if (mainContext.tail > 0) cache = new ScreenCache(settings, mainContext, notices).load();
+  }
+  // Workers boot (tens of milliseconds each) while the folders are walked;
+  // with a cache, only when the files turn out to need them.
   let booting = [];
   if (settings.sample === null) {
-    if (!options.inputs) {
+    if (!options.inputs && !(cache && cache.exists)) {
       booting = startWorkers(poolSize(settings.workers, Infinity).size, { workerData, memoryMb: settings.workerMemoryMb });
     }
     try {
       const { files, problems } = options.inputs || collectInputs(paths);
       skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
-      tasks = fileTasks(files, poolSize(settings.workers, files.length).size, settings.partBytes);
+      const workers = poolSize(settings.workers, files.length).size;
+      tasks = cache === null ? fileTasks(files, workers, settings.partBytes) : cachedFileTasks(files, workers, settings.partBytes, cache);
       source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
     } catch (err) {
       for (const w of booting) w.terminate().catch(() => {});
@@ -175,23 +227,42 @@ async function screen(given) {
     };
   }
 
-  const { size, notice } = poolSize(settings.workers, tasks.length);
-  if (notice) notices.push(notice);
   const results = new Array(tasks.length);
   let done = 0;
-  await runPool(tasks, {
+  const onResult = (r) => {
+    results[r.id] = r;
+    rowsOfResult(r);
+    done++;
+    if (options.onProgress) options.onProgress(done, tasks.length);
+  };
+  // Files taken from the cache as they are, and files that only grew, are
+  // done on this thread (a file's new rows cost less than a message);
+  // the rest go to the pool.
+  const here = cache === null ? [] : tasks.filter((t) => t.kind === 'cached' || t.kind === 'append');
+  const pooled = here.length === 0 ? tasks : tasks.filter((t) => t.kind !== 'cached' && t.kind !== 'append');
+  const { size, notice } = poolSize(settings.workers, pooled.length);
+  if (notice && pooled.length > 0) notices.push(notice);
+  if (pooled.length > 0 && booting.length === 0 && cache !== null) {
+    booting = startWorkers(size, { workerData, memoryMb: settings.workerMemoryMb });
+  }
+  const pool = runPool(pooled, {
     size,
     started: booting,
     workerData,
     memoryMb: settings.workerMemoryMb,
     failed: (task, reason) => emptyResult(task.id, { file: task.file, line: 0, reason }),
-    onResult: (r) => {
-      results[r.id] = r;
-      rowsOfResult(r);
-      done++;
-      if (options.onProgress) options.onProgress(done, tasks.length);
-    },
+    onResult,
   });
+  for (const task of here) {
+    if (task.kind === 'cached') {
+      onResult(cache.reusedResult(task.id, task.cached));
+    } else {
+      const r = runTask(task, mainContext);
+      joinPacks([r]);
+      onResult(r);
+    }
+  }
+  await pool;
   const computed = now();
 
   const time = { read: 0, parse: 0, compute: 0, merge: 0 };
@@ -224,6 +295,7 @@ async function screen(given) {
       files.ignored++;
       continue;
     }
+    if (cache !== null) cache.keep(task.input, r.cache);
     for (const { kind } of SKIPPED_ROWS) {
       if (r[kind] > 0) files[kind].push({ file: task.file, count: r[kind], line: r.firstSkipped[kind] });
     }
@@ -293,6 +365,7 @@ async function screen(given) {
     || (a.symbol < b.symbol ? -1 : a.symbol > b.symbol ? 1 : 0));
   unrated.sort((a, b) => (a.symbol < b.symbol ? -1 : a.symbol > b.symbol ? 1 : 0));
 
+  if (cache !== null) cache.save();
   const finished = now();
   return {
     settings,
@@ -314,6 +387,9 @@ async function screen(given) {
       rows,
       workers: size,
       parts: tasks.filter((t) => t.kind === 'part').length,
+      // With a cache: the files taken from it as they were, those read on
+      // from where the last screen stopped, and those read whole.
+      cache: cache === null ? null : cacheStats(tasks, results),
       time: { ...time, wall: finished - started, pool: computed - started },
     },
   };

@@ -9,6 +9,7 @@
 const { PARAM_NAMES, defaultParams } = require('../api');
 const { checkSampleOptions, sampleCalendar } = require('./inputs/sample');
 const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rate/rank');
+const { tailBars } = require('./cache/symbol-state');
 
 function frozenList(values) {
   return Object.freeze(Array.from(values));
@@ -26,6 +27,8 @@ function frozenList(values) {
 //                report shows (only: a list of symbols, or null for all)
 //   workers, workerMemoryMb, partBytes  as given (undefined: the pool's
 //                and the splitter's own choice)
+//   cache        the folder of the screen's cache (cache/), or null for
+//                none: files are read, and the sample generated, whole
 function screenSettings(options = {}) {
   const paths = options.paths || [];
   const fromFiles = paths.length > 0 || Boolean(options.inputs);
@@ -47,6 +50,7 @@ function screenSettings(options = {}) {
     workers: options.workers,
     workerMemoryMb: options.workerMemoryMb,
     partBytes: options.partBytes,
+    cache: fromFiles && typeof options.cache === 'string' ? options.cache : null,
   });
 }
 
@@ -68,6 +72,8 @@ function taskContext(settings) {
     dateFormat: settings.read.dateFormat,
     seed: settings.sample ? settings.sample.seed : 0,
     calendar: settings.sample ? sampleCalendar(settings.sample) : null,
+    // Bars of each symbol's tail in the cache (cache/symbol-state.js).
+    tail: tailBars(settings.params),
   };
 }
 

@@ -34,7 +34,9 @@ const IGNORED = 1;
 const WHOLE_FILE = 2;
 
 // A byte source with positional reads: a file descriptor or a buffer.
-// `timing.read` (when given) collects the milliseconds spent reading.
+// `timing.read` (when given) collects the milliseconds spent reading. A
+// file's source also holds its `stat` (as opened) and `extent`, the end of
+// the furthest bytes read so far.
 function fileSource(file, timing) {
   let fd;
   try {
@@ -51,6 +53,8 @@ function fileSource(file, timing) {
   }
   return {
     size: st.size,
+    stat: st,
+    extent: 0,
     read(b, offset, length, position) {
       const t0 = timing ? process.hrtime.bigint() : 0n;
       let got;
@@ -60,6 +64,7 @@ function fileSource(file, timing) {
         throw new InputError(file, 0, `cannot read: ${readReason(err)}`);
       }
       if (timing) timing.read += Number(process.hrtime.bigint() - t0) / 1e6;
+      if (position + got > this.extent) this.extent = position + got;
       return got;
     },
     close() {
@@ -386,4 +391,6 @@ function lineCuts(file, size, parts) {
   return cuts;
 }
 
-module.exports = { readBarsFile, readFilePart, parseBars, lineCuts };
+module.exports = {
+  readBarsFile, readFilePart, parseBars, lineCuts, fileSource, readSource, readWhole,
+};

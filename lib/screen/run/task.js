@@ -10,7 +10,7 @@ const { readBarsFile, readFilePart, formatDateKey, InputError } = require('../re
 const { sampleSeries } = require('../inputs/sample');
 const { orderSeries, BAR_COLUMNS } = require('../read/series');
 const { newTally, addTally } = require('../read/skipped-rows');
-const { checkBars } = require('../read/bar-checks');
+const { scanBars, describeChecks } = require('../read/bar-checks');
 const { PARAM, SLOT, STATUS_BAD_PRICE } = require('../../layout');
 
 // Milliseconds on a monotonic clock.
@@ -32,8 +32,9 @@ function badPriceNote(series, lookbackBars) {
 
 // A symbol's record and what its bars' checks found (bar-checks.js):
 // { symbol, record, firstDate, lastDate, note?, badBar?, warnings? }, the
-// last three only when there is something to say.
-function computeOne(series, params) {
+// last three only when there is something to say. `collector` (the cache's
+// RowCollector, cache/file-task.js), when given, keeps the symbol's row.
+function computeOne(series, params, collector) {
   const record = computeSymbol(series.dates, series.high, series.low, series.close, series.volume, params);
   const n = series.dates.length;
   const out = {
@@ -43,11 +44,13 @@ function computeOne(series, params) {
     lastDate: n > 0 ? series.dates[n - 1] : 0,
   };
   if (record[SLOT.status] === STATUS_BAD_PRICE) out.note = badPriceNote(series, params[PARAM.lookbackBars]);
-  const checked = checkBars(series);
+  const found = scanBars(series, 0, null);
+  const checked = describeChecks(found, Boolean(series.adjusted));
   if (checked !== null) {
     if (checked.badBar !== null) out.badBar = checked.badBar;
     if (checked.warnings.length > 0) out.warnings = checked.warnings;
   }
+  if (collector) collector.add(series, out, found);
   return out;
 }
 
@@ -186,10 +189,29 @@ function runTask(task, ctx) {
   const result = emptyResult(task.id, null);
   const { time } = result;
   const pack = new RecordPack();
-  const compute = (series) => pack.add(computeOne(series, ctx.params));
+  const compute = (series, collector) => pack.add(computeOne(series, ctx.params, collector));
   const readOptions = { ...readOptionsOf(ctx, time), onSeries: compute };
   try {
     const t0 = now();
+    if (task.kind === 'append' || task.capture) {
+      // The cache's tasks (cache/file-task.js): a file that only grew, read
+      // from where the last screen stopped, or a file read whole while its
+      // symbols' rows are kept. An append that cannot go on is read whole.
+      const cacheTask = require('../cache/file-task');
+      let kept = null;
+      if (task.kind === 'append') {
+        kept = cacheTask.readAppended(task, ctx, result, readOptionsOf(ctx, time), pack, compute, badPriceNote);
+      }
+      if (kept === null) {
+        if (task.kind === 'append') result.appendFailed = true;
+        kept = cacheTask.readCapturing(task, ctx, result, readOptionsOf(ctx, time), compute);
+      }
+      time.parse = now() - t0 - time.read - time.series;
+      time.compute = time.series;
+      result.pack = pack.finish();
+      result.cache = kept;
+      return result;
+    }
     if (task.kind === 'sample') {
       const s = sampleSeries(ctx.seed, task.index, ctx.calendar);
       const t1 = now();
@@ -230,6 +252,7 @@ function runTask(task, ctx) {
     result.error = { file: err.file, line: err.line, reason: err.reason };
     result.pack = null;
     result.part = null;
+    result.cache = null;
   }
   return result;
 }
@@ -238,6 +261,7 @@ function runTask(task, ctx) {
 // bars. Records are small, and copying them costs less than moving.
 function transferables(result) {
   const list = [];
+  if (result.cache) list.push(result.cache.slots.buffer);
   if (result.part) {
     const buffers = new Set();
     for (const g of result.part.groups) {
@@ -248,4 +272,6 @@ function transferables(result) {
   return list;
 }
 
-module.exports = { runTask, emptyResult, computeOne, readOptionsOf, now, transferables, joinPacks, unpackRecords };
+module.exports = {
+  runTask, emptyResult, computeOne, readOptionsOf, now, transferables, joinPacks, unpackRecords, badPriceNote,
+};

@@ -7,6 +7,7 @@ const { collectInputs } = require('../../inputs/collect');
 const { describeSkip, plural } = require('../../report/render');
 const { terminalText } = require('../../escape');
 const { progressReporter } = require('../../run/progress');
+const { defaultCacheFolder } = require('../../cache/location');
 
 // Sample settings given under screen/show, in sample.js's terms.
 function sampleSettings(values) {
@@ -24,6 +25,7 @@ async function screenUniverse(values, paths, io, view = {}) {
   if (paths.length > 0 && Object.keys(sample).length > 0) {
     fail('--sample-symbols, --sample-years and --sample-seed describe the built-in sample; they cannot be used with PATHs');
   }
+  if (values.cache !== undefined && values['no-cache']) fail('--cache DIR and --no-cache cannot be used together');
   const { screen } = require('../../screen');
   const inputs = paths.length > 0 ? collectInputs(paths) : undefined;
   const progress = progressReporter(io.stderr, {
@@ -40,6 +42,7 @@ async function screenUniverse(values, paths, io, view = {}) {
       nearHighPct: values['near-high'],
       maxStale: values['max-stale'],
       dateFormat: values['date-format'],
+      cache: values['no-cache'] ? false : values.cache ?? defaultCacheFolder(),
       ...view,
       onProgress: progress.onProgress,
     });

@@ -1,0 +1,236 @@
+'use strict';
+// The reading side of the screen's cache, run where tasks run (a worker, or
+// the main thread): a file read whole while what the cache keeps of it is
+// recorded, and a file that only grew read from where the last screen
+// stopped, its symbols' saved rows taken on from there.
+//
+// What the cache keeps of a file (an `entry`, plain data) besides its
+// symbols' rows (symbol-state.js, one Float64Array for the file):
+//   stamp         the input walk's stamp of the file when it was read
+//   print         file-print.js's print of the content read
+//   offset        the bytes read (the content's length)
+//   lines, rows   the lines and the bar rows read
+//   tally         the rows skipped (skipped-rows.js)
+//   decimalComma  the number style the file was read in
+//   appendable    whether a reading can go on from `offset`: the content
+//                 ends with a line end, and every symbol's rows came one per
+//                 date, oldest first (so that later rows only extend them)
+//   names         the symbols, in the order the file gives them
+//   checks        { index: state } the bar checks' state (bar-checks.js)
+//                 of the symbols whose checks found something
+
+const { fileSource, readSource, readWhole } = require('../read/file');
+const { InputError } = require('../input-error');
+const { newTally, addTally, tallyOf } = require('../read/skipped-rows');
+const { orderSeries } = require('../read/series');
+const { scanBars, describeChecks } = require('../read/bar-checks');
+const { PARAM, SLOT, STATUS_BAD_PRICE } = require('../../layout');
+const { printSource, printMatches } = require('./file-print');
+const {
+  rowWidth, buildRow, extendRow, readRow, TAIL_COLUMNS,
+} = require('./symbol-state');
+
+// Collects the rows of a file's symbols as they are computed.
+class RowCollector {
+  constructor(params, tail) {
+    this.params = params;
+    this.tail = tail;
+    this.names = [];
+    this.rows = [];
+    this.checks = null;
+    this.reordered = false;
+  }
+
+  // `series` as computed, `one` what computeOne made of it, `found` its
+  // check state (or null).
+  add(series, one, found, row) {
+    if (series.reordered) this.reordered = true;
+    if (found !== null) {
+      if (this.checks === null) this.checks = {};
+      this.checks[this.names.length] = found;
+    }
+    this.names.push(series.symbol);
+    this.rows.push(row || buildRow(series, this.params, this.tail, one.record));
+  }
+
+  // The rows as one Float64Array.
+  joined() {
+    const width = rowWidth(this.tail);
+    const out = new Float64Array(this.rows.length * width);
+    this.rows.forEach((row, i) => out.set(row, i * width));
+    return out;
+  }
+}
+
+// A check state copied, so that the entry it came from stays as it was.
+function copyChecks(found) {
+  return found === null || found === undefined ? null : { ...found, listed: found.listed.map((x) => ({ ...x })) };
+}
+
+// The report entry of a symbol's row: what computeOne would give for its
+// whole series. `badPriceNote(series, lookbackBars)` is the task's.
+function entryOfRow(name, row, found, ctx, badPriceNote) {
+  const r = readRow(row, ctx.tail);
+  const out = {
+    symbol: name, record: r.record, firstDate: r.firstDate, lastDate: r.lastDate,
+  };
+  if (r.record[SLOT.status] === STATUS_BAD_PRICE) out.note = badPriceNote(r.tail, ctx.params[PARAM.lookbackBars]);
+  const checked = describeChecks(found || null, r.adjusted);
+  if (checked !== null) {
+    if (checked.badBar !== null) out.badBar = checked.badBar;
+    if (checked.warnings.length > 0) out.warnings = checked.warnings;
+  }
+  return out;
+}
+
+// Reads a file whole, as runTask does, keeping what the cache needs.
+// `compute(series, collector)` computes and packs one symbol (runTask's,
+// adding to the collector). Sets the result's fields and returns the
+// cache entry with its rows: { entry, slots }.
+function readCapturing(task, ctx, result, readOptions, compute) {
+  const source = fileSource(task.path ?? task.file, result.time);
+  const collector = new RowCollector(ctx.params, ctx.tail);
+  let decimalComma = false;
+  let parsed;
+  let printed;
+  try {
+    // The print is taken before the rows are read: content that changes
+    // in between then fails it at the next screen, never the other way.
+    printed = printSource(source, source.size);
+    parsed = readWhole(source, {
+      ...readOptions, file: task.file, symbol: task.symbol,
+      onSeries: (series) => compute(series, collector),
+      onDecimalComma: () => { decimalComma = true; },
+    });
+  } finally {
+    source.close();
+  }
+  result.ignored = Boolean(parsed.ignored);
+  result.rows = parsed.rows;
+  addTally(result, parsed);
+  if (result.ignored) return null;
+  const entry = {
+    stamp: task.stamp,
+    print: printed.print,
+    offset: printed.print[0],
+    lines: parsed.lines,
+    rows: parsed.rows,
+    tally: tallyOf(parsed),
+    decimalComma,
+    appendable: printed.endsWithLine && source.extent === printed.print[0] && !collector.reordered,
+    names: collector.names,
+    checks: collector.checks,
+  };
+  return { entry, slots: collector.joined() };
+}
+
+// True when a group's dates rise strictly and come after `after`.
+function risesAfter(dates, after) {
+  let last = after;
+  for (let i = 0; i < dates.length; i++) {
+    if (!(dates[i] > last)) return false;
+    last = dates[i];
+  }
+  return true;
+}
+
+// Reads the rows a file gained since the cache's `entry` of it, when it
+// only grew: sets the result's fields, adds its symbols' entries with
+// `add(entry)` and returns the new { entry, slots }; returns null when the
+// file must be read whole instead (its old content changed, or the new
+// rows do not simply follow the old ones), leaving the result as it was.
+// `computeFresh(series, collector)` computes a symbol first seen in the new
+// rows, as runTask does.
+function readAppended(task, ctx, result, readOptions, pack, computeFresh, badPriceNote) {
+  const { entry, slots } = task;
+  const width = rowWidth(ctx.tail);
+  let source;
+  try {
+    source = fileSource(task.path ?? task.file, result.time);
+  } catch (err) {
+    if (err instanceof InputError) return null;
+    throw err;
+  }
+  let parsed;
+  let printed;
+  let decimalComma = entry.decimalComma;
+  try {
+    if (!printMatches(source, entry.print)) return null;
+    const size = source.size;
+    // The same length under another stamp: changed in place, or only
+    // touched; either way read whole.
+    if (size === entry.offset) return null;
+    printed = printSource(source, size);
+    decimalComma = false;
+    parsed = readSource(source, {
+      ...readOptions, file: task.file, symbol: task.symbol, start: entry.offset, end: size,
+      onDecimalComma: () => { decimalComma = true; },
+    });
+  } catch (err) {
+    // Whatever is wrong with the new rows, the whole file's reading says
+    // it, with the lines counted from the file's start.
+    if (err instanceof InputError) return null;
+    throw err;
+  } finally {
+    source.close();
+  }
+  if (parsed.needsWholeFile || parsed.ignored || decimalComma !== entry.decimalComma) return null;
+
+  const index = new Map(entry.names.map((name, i) => [name, i]));
+  const groups = parsed.groups;
+  for (const g of groups) {
+    const at = index.get(g.symbol);
+    const after = at === undefined ? -Infinity : slots[at * width + 2];
+    if (!risesAfter(g.dates, after)) return null;
+    if (at !== undefined && Boolean(g.adjusted) !== readRow(slots.subarray(at * width, (at + 1) * width), ctx.tail).adjusted) {
+      return null;
+    }
+  }
+
+  const collector = new RowCollector(ctx.params, ctx.tail);
+  const added = new Map(groups.map((g) => [g.symbol, g]));
+  entry.names.forEach((name, i) => {
+    const row = slots.subarray(i * width, (i + 1) * width);
+    const g = added.get(name);
+    let found = copyChecks(entry.checks ? entry.checks[i] : null);
+    let next = row;
+    if (g !== undefined) {
+      next = extendRow(row, g, ctx.params, ctx.tail);
+      // The checks go on from the old last bar's close.
+      const old = readRow(row, ctx.tail);
+      const last = old.tail.dates.length - 1;
+      const joined = { adjusted: g.adjusted };
+      for (const key of TAIL_COLUMNS) {
+        joined[key] = new Float64Array(g.dates.length + 1);
+        joined[key][0] = old.tail[key][last];
+        joined[key].set(g[key], 1);
+      }
+      found = scanBars(joined, 1, found);
+    }
+    pack.add(entryOfRow(name, next, found, ctx, badPriceNote));
+    collector.add({ symbol: name }, null, found, next === row ? row.slice() : next);
+  });
+  for (const g of groups) {
+    if (index.has(g.symbol)) continue;
+    computeFresh(orderSeries(g, newTally()), collector);
+  }
+
+  result.rows = entry.rows + parsed.rows;
+  addTally(result, entry.tally);
+  addTally(result, parsed, entry.lines);
+  const next = {
+    stamp: task.stamp,
+    print: printed.print,
+    offset: printed.print[0],
+    lines: entry.lines + parsed.lines,
+    rows: result.rows,
+    tally: tallyOf(result),
+    decimalComma,
+    appendable: printed.endsWithLine && source.extent === printed.print[0],
+    names: collector.names,
+    checks: collector.checks,
+  };
+  return { entry: next, slots: collector.joined() };
+}
+
+module.exports = { readCapturing, readAppended, entryOfRow, RowCollector };

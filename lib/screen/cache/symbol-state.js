@@ -1,0 +1,195 @@
+'use strict';
+// A symbol's state in the screen's cache: one fixed-width row of doubles
+// from which its record after more bars is computed without its history.
+//
+// A row holds, in this order (SLOT offsets):
+//   meta    bars read, first and last date, flags (ADJUSTED)
+//   record  the 16-slot record of all bars so far
+//   states  the JavaScript engine's per-bar kernel states after the last
+//           bar (js-engine/record-state.js BarStates, FIELDS order)
+//   tail    the last `tailBars` bars (fewer for a shorter history), oldest
+//           first and right-aligned, as five columns: dates, high, low,
+//           close, volume
+//
+// The tail is what every computation over recent bars reads: the record's
+// windows (closes for the momentum scores, traded values, highs), the note
+// of a bad price, the check of the next bar, and the per-symbol figures of
+// a report that look back a bounded number of bars. Its length is
+// tailBars(params): at least TAIL_BARS, raised to what the record's windows
+// reach under the parameters.
+//
+// The kernels are advanced by their own one-step forms, kernel by kernel
+// over a run of bars (each kernel's state depends on its own inputs only,
+// so the order of kernels within a bar does not matter): the arithmetic has
+// one home, and RecordState's record of the restored state is the record
+// computeSymbol gives for all bars.
+
+const { PARAM, RECORD_SLOTS, MIN_PRIOR_BARS } = require('../../layout');
+const { BarStates, RecordState } = require('../../js-engine/record-state');
+
+// Bars of each tail column kept at the least: enough for figures over a
+// trading year and a day (a year's low, the change since the bar a year
+// back). Raise it to let more be computed from the cache.
+const TAIL_BARS = 256;
+// Parameters that would need a longer tail than this are not cached (their
+// files are read whole every time).
+const MAX_TAIL_BARS = 4096;
+
+const FIELD_COUNT = BarStates.FIELDS.length;
+const fieldIndex = (name) => BarStates.FIELDS.findIndex((f) => f.name === name);
+const BARS_FIELD = fieldIndex('bars');
+const DATE_FIELD = fieldIndex('date');
+const LAST_BAD_FIELD = fieldIndex('lastBad');
+
+const META = { bars: 0, firstDate: 1, lastDate: 2, flags: 3 };
+const META_SLOTS = 4;
+const ADJUSTED = 1;
+const RECORD_AT = META_SLOTS;
+const STATES_AT = RECORD_AT + RECORD_SLOTS;
+const TAIL_AT = STATES_AT + FIELD_COUNT;
+const TAIL_COLUMNS = ['dates', 'high', 'low', 'close', 'volume'];
+
+// The tail length for a parameter vector, or 0 when the parameters reach
+// further back than the cache keeps.
+function tailBars(params) {
+  const n = Math.max(TAIL_BARS, MIN_PRIOR_BARS, params[PARAM.lookbackBars], params[PARAM.highWindow], params[PARAM.volumeWindow]);
+  return n <= MAX_TAIL_BARS ? n : 0;
+}
+
+// The width of a row, in doubles.
+function rowWidth(tail) {
+  return TAIL_AT + TAIL_COLUMNS.length * tail;
+}
+
+// Advances `states` (a BarStates) over bars [from, to) of the columns.
+function advance(states, dates, high, low, close, from, to) {
+  if (to <= from) return;
+  const s = states.s;
+  const { emaA, emaB, emaC, rsiDaily, adx, rsiWeekly, rsiMonthly } = states;
+  for (let i = from; i < to; i++) emaA.step(close[i]);
+  for (let i = from; i < to; i++) emaB.step(close[i]);
+  for (let i = from; i < to; i++) emaC.step(close[i]);
+  for (let i = from; i < to; i++) rsiDaily.step(close[i]);
+  for (let i = from; i < to; i++) adx.step(high[i], low[i], close[i]);
+  for (let i = from; i < to; i++) rsiWeekly.step(dates[i], close[i]);
+  for (let i = from; i < to; i++) rsiMonthly.step(dates[i], close[i]);
+  // BarStates.step's own fields: the bars seen, the last date and the
+  // index of the latest close at or below zero.
+  const base = s[BARS_FIELD] - from;
+  for (let i = from; i < to; i++) if (close[i] <= 0) s[LAST_BAD_FIELD] = base + i;
+  s[DATE_FIELD] = dates[to - 1];
+  s[BARS_FIELD] = base + to;
+}
+
+// Per thread: one RecordState per parameter vector, reused for every
+// symbol (its parts are overwritten from each row).
+let shared = null;
+function recordState(params, tail) {
+  if (shared === null || shared.tail !== tail || !shared.params.every((v, i) => v === params[i])) {
+    const state = new RecordState(params);
+    // Rings at their full length, so that none grows while it is filled.
+    for (const ring of [state.closes, state.tradedValues, state.highs]) ring.data = new Float64Array(Math.max(1, ring.limit));
+    shared = { state, params: Int32Array.from(params), tail };
+  }
+  return shared;
+}
+
+// The columns of a row's tail, as views: { dates, high, low, close, volume }.
+function tailOf(row, tail) {
+  const out = {};
+  TAIL_COLUMNS.forEach((key, k) => {
+    out[key] = row.subarray(TAIL_AT + k * tail, TAIL_AT + (k + 1) * tail);
+  });
+  return out;
+}
+
+// Puts the newest `count` values of the right-aligned tail column `values`
+// (t values held) into `ring`, oldest first; `map(i)` gives the value for
+// tail index i.
+function fillRing(ring, tail, held, at) {
+  const n = Math.min(held, ring.limit);
+  ring.start = 0;
+  ring.length = n;
+  for (let k = 0; k < n; k++) ring.data[k] = at(tail - n + k);
+}
+
+// Writes a series' bars [0, n) into a fresh row: meta, the kernel states
+// after every bar, the tail. The record is the caller's (computed the
+// usual way); `record` is copied in.
+function buildRow(series, params, tail, record) {
+  const { dates, high, low, close, volume } = series;
+  const n = dates.length;
+  const row = new Float64Array(rowWidth(tail));
+  row[META.bars] = n;
+  row[META.firstDate] = n > 0 ? dates[0] : 0;
+  row[META.lastDate] = n > 0 ? dates[n - 1] : 0;
+  row[META.flags] = series.adjusted ? ADJUSTED : 0;
+  row.set(record, RECORD_AT);
+  const fresh = new BarStates(params);
+  advance(fresh, dates, high, low, close, 0, n);
+  row.set(fresh.s, STATES_AT);
+  const t = tailOf(row, tail);
+  const kept = Math.min(n, tail);
+  t.dates.set(dates.subarray(n - kept, n), tail - kept);
+  t.high.set(high.subarray(n - kept, n), tail - kept);
+  t.low.set(low.subarray(n - kept, n), tail - kept);
+  t.close.set(close.subarray(n - kept, n), tail - kept);
+  t.volume.set(volume.subarray(n - kept, n), tail - kept);
+  return row;
+}
+
+// The row after bars [0, m) of `bars` ({ dates, high, low, close, volume },
+// dated after the row's last bar) are added, as a new row (the old one is
+// left as it was), with the record of all bars. When m is 0 the row comes
+// back as it is.
+function extendRow(row, bars, params, tail) {
+  const m = bars.dates.length;
+  if (m === 0) return row;
+  const n = row[META.bars];
+  const held = Math.min(n, tail);
+  const { state } = recordState(params, tail);
+  const old = tailOf(row, tail);
+  state.now.s.set(row.subarray(STATES_AT, STATES_AT + FIELD_COUNT));
+  fillRing(state.closes, tail, held, (i) => old.close[i]);
+  fillRing(state.tradedValues, tail, held, (i) => old.close[i] * old.volume[i]);
+  fillRing(state.highs, tail, held, (i) => old.high[i]);
+  for (let i = 0; i < m; i++) state.push(bars.dates[i], bars.high[i], bars.low[i], bars.close[i], bars.volume[i]);
+
+  const next = new Float64Array(row.length);
+  next[META.bars] = n + m;
+  next[META.firstDate] = n > 0 ? row[META.firstDate] : bars.dates[0];
+  next[META.lastDate] = bars.dates[m - 1];
+  next[META.flags] = row[META.flags];
+  next.set(state.record(), RECORD_AT);
+  next.set(state.now.s, STATES_AT);
+  const t = tailOf(next, tail);
+  const shift = Math.min(m, tail);
+  TAIL_COLUMNS.forEach((key) => {
+    // The old values that stay, moved left by m, then the new ones.
+    if (shift < tail) t[key].set(old[key].subarray(shift), 0);
+    t[key].set(bars[key].subarray(m - shift, m), tail - shift);
+  });
+  return next;
+}
+
+// What a row says: { bars, firstDate, lastDate, adjusted, record, tail }
+// (views of the row).
+function readRow(row, tail) {
+  const bars = row[META.bars];
+  const held = Math.min(bars, tail);
+  const t = tailOf(row, tail);
+  const series = {};
+  for (const key of TAIL_COLUMNS) series[key] = t[key].subarray(tail - held);
+  return {
+    bars,
+    firstDate: row[META.firstDate],
+    lastDate: row[META.lastDate],
+    adjusted: (row[META.flags] & ADJUSTED) !== 0,
+    record: row.subarray(RECORD_AT, RECORD_AT + RECORD_SLOTS),
+    tail: series,
+  };
+}
+
+module.exports = {
+  TAIL_BARS, MAX_TAIL_BARS, TAIL_COLUMNS, tailBars, rowWidth, buildRow, extendRow, readRow, advance,
+};
