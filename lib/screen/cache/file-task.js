@@ -41,16 +41,25 @@ class RowCollector {
     this.reordered = false;
   }
 
-  // `series` as computed, `one` what computeOne made of it, `found` its
-  // check state (or null).
-  add(series, one, found, row) {
+  // A new row for a whole series, and the record it holds.
+  rowOf(series) {
+    return buildRow(series, this.params, this.tail);
+  }
+
+  recordOf(row) {
+    return readRow(row, this.tail).record;
+  }
+
+  // Keeps a symbol's row: `series` as computed (its symbol, and whether
+  // its rows had to be put in order), `found` its check state (or null).
+  add(series, found, row) {
     if (series.reordered) this.reordered = true;
     if (found !== null) {
       if (this.checks === null) this.checks = {};
       this.checks[this.names.length] = found;
     }
     this.names.push(series.symbol);
-    this.rows.push(row || buildRow(series, this.params, this.tail, one.record));
+    this.rows.push(row);
   }
 
   // The rows as one Float64Array.
@@ -208,7 +217,7 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh, badPri
       found = scanBars(joined, 1, found);
     }
     pack.add(entryOfRow(name, next, found, ctx, badPriceNote));
-    collector.add({ symbol: name }, null, found, next === row ? row.slice() : next);
+    collector.add({ symbol: name }, found, next);
   });
   for (const g of groups) {
     if (index.has(g.symbol)) continue;

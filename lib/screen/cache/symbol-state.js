@@ -18,14 +18,13 @@
 // tailBars(params): at least TAIL_BARS, raised to what the record's windows
 // reach under the parameters.
 //
-// The kernels are advanced by their own one-step forms, kernel by kernel
-// over a run of bars (each kernel's state depends on its own inputs only,
-// so the order of kernels within a bar does not matter): the arithmetic has
-// one home, and RecordState's record of the restored state is the record
-// computeSymbol gives for all bars.
+// A row is made from a whole series by bulk-states.js and taken on bar by
+// bar by RecordState.push; either way its record is RecordState's record
+// of the state, which is the record computeSymbol gives for all the bars.
 
 const { PARAM, RECORD_SLOTS, MIN_PRIOR_BARS } = require('../../layout');
 const { BarStates, RecordState } = require('../../js-engine/record-state');
+const { bulkStates } = require('./bulk-states');
 
 // Bars of each tail column kept at the least: enough for figures over a
 // trading year and a day (a year's low, the change since the bar a year
@@ -61,26 +60,6 @@ function rowWidth(tail) {
   return TAIL_AT + TAIL_COLUMNS.length * tail;
 }
 
-// Advances `states` (a BarStates) over bars [from, to) of the columns.
-function advance(states, dates, high, low, close, from, to) {
-  if (to <= from) return;
-  const s = states.s;
-  const { emaA, emaB, emaC, rsiDaily, adx, rsiWeekly, rsiMonthly } = states;
-  for (let i = from; i < to; i++) emaA.step(close[i]);
-  for (let i = from; i < to; i++) emaB.step(close[i]);
-  for (let i = from; i < to; i++) emaC.step(close[i]);
-  for (let i = from; i < to; i++) rsiDaily.step(close[i]);
-  for (let i = from; i < to; i++) adx.step(high[i], low[i], close[i]);
-  for (let i = from; i < to; i++) rsiWeekly.step(dates[i], close[i]);
-  for (let i = from; i < to; i++) rsiMonthly.step(dates[i], close[i]);
-  // BarStates.step's own fields: the bars seen, the last date and the
-  // index of the latest close at or below zero.
-  const base = s[BARS_FIELD] - from;
-  for (let i = from; i < to; i++) if (close[i] <= 0) s[LAST_BAD_FIELD] = base + i;
-  s[DATE_FIELD] = dates[to - 1];
-  s[BARS_FIELD] = base + to;
-}
-
 // Per thread: one RecordState per parameter vector, reused for every
 // symbol (its parts are overwritten from each row).
 let shared = null;
@@ -103,9 +82,8 @@ function tailOf(row, tail) {
   return out;
 }
 
-// Puts the newest `count` values of the right-aligned tail column `values`
-// (t values held) into `ring`, oldest first; `map(i)` gives the value for
-// tail index i.
+// Fills `ring` with the newest of the `held` values of a right-aligned
+// tail of `tail` slots, oldest first; at(i) is the value of tail slot i.
 function fillRing(ring, tail, held, at) {
   const n = Math.min(held, ring.limit);
   ring.start = 0;
@@ -113,10 +91,24 @@ function fillRing(ring, tail, held, at) {
   for (let k = 0; k < n; k++) ring.data[k] = at(tail - n + k);
 }
 
-// Writes a series' bars [0, n) into a fresh row: meta, the kernel states
-// after every bar, the tail. The record is the caller's (computed the
-// usual way); `record` is copied in.
-function buildRow(series, params, tail, record) {
+// The shared RecordState (recordState) set to the state a row holds.
+function restore(row, params, tail) {
+  const n = row[META.bars];
+  const held = Math.min(n, tail);
+  const { state } = recordState(params, tail);
+  const old = tailOf(row, tail);
+  state.now.s.set(row.subarray(STATES_AT, STATES_AT + FIELD_COUNT));
+  fillRing(state.closes, tail, held, (i) => old.close[i]);
+  fillRing(state.tradedValues, tail, held, (i) => old.close[i] * old.volume[i]);
+  fillRing(state.highs, tail, held, (i) => old.high[i]);
+  return state;
+}
+
+// A fresh row for a series' bars: meta, the kernel states after every bar
+// (bulk-states.js), the tail, and the record of all bars, computed from
+// the states and the tail as for a row taken on (RecordState's record is
+// computeSymbol's, bit for bit).
+function buildRow(series, params, tail) {
   const { dates, high, low, close, volume } = series;
   const n = dates.length;
   const row = new Float64Array(rowWidth(tail));
@@ -124,17 +116,11 @@ function buildRow(series, params, tail, record) {
   row[META.firstDate] = n > 0 ? dates[0] : 0;
   row[META.lastDate] = n > 0 ? dates[n - 1] : 0;
   row[META.flags] = series.adjusted ? ADJUSTED : 0;
-  row.set(record, RECORD_AT);
-  const fresh = new BarStates(params);
-  advance(fresh, dates, high, low, close, 0, n);
-  row.set(fresh.s, STATES_AT);
+  row.set(bulkStates(params, dates, high, low, close, n), STATES_AT);
   const t = tailOf(row, tail);
   const kept = Math.min(n, tail);
-  t.dates.set(dates.subarray(n - kept, n), tail - kept);
-  t.high.set(high.subarray(n - kept, n), tail - kept);
-  t.low.set(low.subarray(n - kept, n), tail - kept);
-  t.close.set(close.subarray(n - kept, n), tail - kept);
-  t.volume.set(volume.subarray(n - kept, n), tail - kept);
+  for (const key of TAIL_COLUMNS) t[key].set(series[key].subarray(n - kept, n), tail - kept);
+  row.set(restore(row, params, tail).record(), RECORD_AT);
   return row;
 }
 
@@ -146,13 +132,7 @@ function extendRow(row, bars, params, tail) {
   const m = bars.dates.length;
   if (m === 0) return row;
   const n = row[META.bars];
-  const held = Math.min(n, tail);
-  const { state } = recordState(params, tail);
-  const old = tailOf(row, tail);
-  state.now.s.set(row.subarray(STATES_AT, STATES_AT + FIELD_COUNT));
-  fillRing(state.closes, tail, held, (i) => old.close[i]);
-  fillRing(state.tradedValues, tail, held, (i) => old.close[i] * old.volume[i]);
-  fillRing(state.highs, tail, held, (i) => old.high[i]);
+  const state = restore(row, params, tail);
   for (let i = 0; i < m; i++) state.push(bars.dates[i], bars.high[i], bars.low[i], bars.close[i], bars.volume[i]);
 
   const next = new Float64Array(row.length);
@@ -162,13 +142,14 @@ function extendRow(row, bars, params, tail) {
   next[META.flags] = row[META.flags];
   next.set(state.record(), RECORD_AT);
   next.set(state.now.s, STATES_AT);
+  const old = tailOf(row, tail);
   const t = tailOf(next, tail);
   const shift = Math.min(m, tail);
-  TAIL_COLUMNS.forEach((key) => {
+  for (const key of TAIL_COLUMNS) {
     // The old values that stay, moved left by m, then the new ones.
     if (shift < tail) t[key].set(old[key].subarray(shift), 0);
     t[key].set(bars[key].subarray(m - shift, m), tail - shift);
-  });
+  }
   return next;
 }
 
@@ -191,5 +172,5 @@ function readRow(row, tail) {
 }
 
 module.exports = {
-  TAIL_BARS, MAX_TAIL_BARS, TAIL_COLUMNS, tailBars, rowWidth, buildRow, extendRow, readRow, advance,
+  TAIL_BARS, MAX_TAIL_BARS, TAIL_COLUMNS, tailBars, rowWidth, buildRow, extendRow, readRow,
 };

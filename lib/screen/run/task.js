@@ -35,7 +35,11 @@ function badPriceNote(series, lookbackBars) {
 // last three only when there is something to say. `collector` (the cache's
 // RowCollector, cache/file-task.js), when given, keeps the symbol's row.
 function computeOne(series, params, collector) {
-  const record = computeSymbol(series.dates, series.high, series.low, series.close, series.volume, params);
+  // With a collector, the record comes with the symbol's row (computed
+  // once, from the kernel states the row keeps).
+  const row = collector ? collector.rowOf(series) : null;
+  const record = row !== null ? collector.recordOf(row)
+    : computeSymbol(series.dates, series.high, series.low, series.close, series.volume, params);
   const n = series.dates.length;
   const out = {
     symbol: series.symbol,
@@ -50,7 +54,7 @@ function computeOne(series, params, collector) {
     if (checked.badBar !== null) out.badBar = checked.badBar;
     if (checked.warnings.length > 0) out.warnings = checked.warnings;
   }
-  if (collector) collector.add(series, out, found);
+  if (collector) collector.add(series, found, row);
   return out;
 }
 
