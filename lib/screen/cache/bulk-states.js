@@ -37,7 +37,10 @@ const PERIOD = { elements: at(PeriodRsiState.FIELDS, 'elements'), key: at(Period
 // seeding (avg = (avg * (p - 1) + move) / p, up = d if d > 0 else 0, down =
 // -d if d < 0 else 0), AdxState past its first bar. Every kernel must
 // already have taken bars [0, from), from >= 1 and beyond the RSI's seeding.
-function runSmoothed(states, high, low, close, from, n) {
+// The same loop finds the period closes as the single pass does (`periods`,
+// period-closes.js, already given bars [0, from)) and returns the index of
+// the latest close at or below zero from `from` on (`lastBad` if none).
+function runSmoothed(states, periods, dates, high, low, close, from, n, lastBad) {
   const { emaA, emaB, emaC, rsiDaily, adx: adxKernel } = states;
   const aA = emaA.alpha;
   const bA = emaA.beta;
@@ -64,10 +67,20 @@ function runSmoothed(states, high, low, close, from, n) {
   let mdm = x[ADX.mdm];
   let adx = x[ADX.adx];
   let started = x[ADX.started];
+  let bad = lastBad;
+  let segLow = periods.segLow;
+  let segLength = periods.segLength;
   for (let i = from; i < n; i++) {
     const c = close[i];
     const h = high[i];
     const l = low[i];
+    if (c <= 0) bad = i;
+    const offset = dates[i] - segLow;
+    if (offset < 0 || offset >= segLength) {
+      periods.enterDate(dates[i], c, prev);
+      segLow = periods.segLow;
+      segLength = periods.segLength;
+    }
     eA = aA * c + bA * eA;
     eB = aB * c + bB * eB;
     eC = aC * c + bC * eC;
@@ -121,6 +134,7 @@ function runSmoothed(states, high, low, close, from, n) {
   x[ADX.adx] = adx;
   x[ADX.started] = started;
   x[ADX.count] += m;
+  return bad;
 }
 
 // A fresh PeriodRsiState after bars whose period closes are
@@ -134,43 +148,50 @@ function setPeriodState(kernel, elements, count, lastDate, lastClose) {
   s[PERIOD.open] = lastClose;
 }
 
+// Per thread: one BarStates for the parameters, set back to its first
+// state for each series (a copy of that state).
+let reused = null;
+function freshStates(params) {
+  if (reused === null || !reused.params.every((v, i) => v === params[i])) {
+    const states = new BarStates(params);
+    reused = { states, params: Int32Array.from(params), initial: states.s.slice() };
+  }
+  reused.states.s.set(reused.initial);
+  return reused.states;
+}
+
 // The BarStates fields (a Float64Array in BarStates.FIELDS order) after
-// bars [0, n) of the columns, for parameter vector `params`.
+// bars [0, n) of the columns, for parameter vector `params` (a view valid
+// until the next call).
 function bulkStates(params, dates, high, low, close, n) {
-  const states = new BarStates(params);
+  const states = freshStates(params);
   const s = states.s;
   if (n === 0) return s;
   // The first bars, through the seeding of the RSI, by the kernels' own
-  // steps; the rest in one loop.
+  // steps and the period closes' own pass; the rest in one loop.
   const first = Math.min(n, Math.max(1, states.rsiDaily.period + 1));
-  for (let i = 0; i < first; i++) {
-    states.emaA.step(close[i]);
-    states.emaB.step(close[i]);
-    states.emaC.step(close[i]);
-    states.rsiDaily.step(close[i]);
-    states.adx.step(high[i], low[i], close[i]);
-  }
-  runSmoothed(states, high, low, close, first, n);
-
-  // The period closes, as the single pass finds them.
   const periods = periodClosesFor(n);
-  periods.enterDate(dates[0], close[0], close[0]);
-  let segLow = periods.segLow;
-  let segLength = periods.segLength;
-  for (let i = 1; i < n; i++) {
-    const offset = dates[i] - segLow;
-    if (offset < 0 || offset >= segLength) {
-      periods.enterDate(dates[i], close[i], close[i - 1]);
-      segLow = periods.segLow;
-      segLength = periods.segLength;
+  let lastBad = -1;
+  for (let i = 0; i < first; i++) {
+    const c = close[i];
+    states.emaA.step(c);
+    states.emaB.step(c);
+    states.emaC.step(c);
+    states.rsiDaily.step(c);
+    states.adx.step(high[i], low[i], c);
+    if (c <= 0) lastBad = i;
+    if (i === 0) {
+      periods.enterDate(dates[0], c, c);
+    } else {
+      const offset = dates[i] - periods.segLow;
+      if (offset < 0 || offset >= periods.segLength) periods.enterDate(dates[i], c, close[i - 1]);
     }
   }
+  lastBad = runSmoothed(states, periods, dates, high, low, close, first, n, lastBad);
   periods.finish(close[n - 1]);
   setPeriodState(states.rsiWeekly, periods.weekly, periods.weekCount, dates[n - 1], close[n - 1]);
   setPeriodState(states.rsiMonthly, periods.monthly, periods.monthCount, dates[n - 1], close[n - 1]);
 
-  let lastBad = -1;
-  for (let i = 0; i < n; i++) if (close[i] <= 0) lastBad = i;
   s[OWN.lastBad] = lastBad;
   s[OWN.date] = dates[n - 1];
   s[OWN.bars] = n;

@@ -25,49 +25,61 @@ const { newTally, addTally, tallyOf } = require('../read/skipped-rows');
 const { orderSeries } = require('../read/series');
 const { scanBars, describeChecks } = require('../read/bar-checks');
 const { PARAM, SLOT, STATUS_BAD_PRICE } = require('../../layout');
-const { printSource, printMatches } = require('./file-print');
+const { printSource, readGrown, grownPrint } = require('./file-print');
 const {
   rowWidth, buildRow, extendRow, readRow, TAIL_COLUMNS,
 } = require('./symbol-state');
 
-// Collects the rows of a file's symbols as they are computed.
+// Collects the rows of a file's symbols as they are computed, one after
+// the other in one Float64Array (grown by doubling): a row is written in
+// place (`slot`), then kept (`add`).
 class RowCollector {
-  constructor(params, tail) {
+  constructor(params, tail, capacity = 1) {
     this.params = params;
     this.tail = tail;
+    this.width = rowWidth(tail);
+    this.buffer = new Float64Array(Math.max(1, capacity) * this.width);
     this.names = [];
-    this.rows = [];
     this.checks = null;
     this.reordered = false;
   }
 
-  // A new row for a whole series, and the record it holds.
+  // Where the next row goes.
+  slot() {
+    const at = this.names.length * this.width;
+    if (at + this.width > this.buffer.length) {
+      const grown = new Float64Array(2 * this.buffer.length);
+      grown.set(this.buffer.subarray(0, at));
+      this.buffer = grown;
+    }
+    return this.buffer.subarray(at, at + this.width);
+  }
+
+  // A new row for a whole series, in the next slot, and the record it
+  // holds.
   rowOf(series) {
-    return buildRow(series, this.params, this.tail);
+    return buildRow(series, this.params, this.tail, this.slot());
   }
 
   recordOf(row) {
     return readRow(row, this.tail).record;
   }
 
-  // Keeps a symbol's row: `series` as computed (its symbol, and whether
-  // its rows had to be put in order), `found` its check state (or null).
-  add(series, found, row) {
+  // Keeps the row just written in the next slot: `series` as computed (its
+  // symbol, and whether its rows had to be put in order), `found` its
+  // check state (or null).
+  add(series, found) {
     if (series.reordered) this.reordered = true;
     if (found !== null) {
       if (this.checks === null) this.checks = {};
       this.checks[this.names.length] = found;
     }
     this.names.push(series.symbol);
-    this.rows.push(row);
   }
 
-  // The rows as one Float64Array.
+  // The rows kept, as one Float64Array.
   joined() {
-    const width = rowWidth(this.tail);
-    const out = new Float64Array(this.rows.length * width);
-    this.rows.forEach((row, i) => out.set(row, i * width));
-    return out;
+    return this.buffer.subarray(0, this.names.length * this.width);
   }
 }
 
@@ -163,15 +175,18 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh, badPri
   let parsed;
   let printed;
   let decimalComma = entry.decimalComma;
+  let reader;
   try {
-    if (!printMatches(source, entry.print)) return null;
     const size = source.size;
     // The same length under another stamp: changed in place, or only
     // touched; either way read whole.
-    if (size === entry.offset) return null;
-    printed = printSource(source, size);
+    if (size <= entry.offset) return null;
+    const grown = readGrown(source, entry.print);
+    if (!grown.matches) return null;
+    reader = grown.reader;
+    printed = grownPrint(reader, entry.print, size);
     decimalComma = false;
-    parsed = readSource(source, {
+    parsed = readSource(reader, {
       ...readOptions, file: task.file, symbol: task.symbol, start: entry.offset, end: size,
       onDecimalComma: () => { decimalComma = true; },
     });
@@ -196,15 +211,17 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh, badPri
     }
   }
 
-  const collector = new RowCollector(ctx.params, ctx.tail);
+  const collector = new RowCollector(ctx.params, ctx.tail, entry.names.length + groups.length);
   const added = new Map(groups.map((g) => [g.symbol, g]));
   entry.names.forEach((name, i) => {
     const row = slots.subarray(i * width, (i + 1) * width);
     const g = added.get(name);
     let found = copyChecks(entry.checks ? entry.checks[i] : null);
-    let next = row;
-    if (g !== undefined) {
-      next = extendRow(row, g, ctx.params, ctx.tail);
+    const next = collector.slot();
+    if (g === undefined) {
+      next.set(row);
+    } else {
+      extendRow(row, g, ctx.params, ctx.tail, next);
       // The checks go on from the old last bar's close.
       const old = readRow(row, ctx.tail);
       const last = old.tail.dates.length - 1;
@@ -217,7 +234,7 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh, badPri
       found = scanBars(joined, 1, found);
     }
     pack.add(entryOfRow(name, next, found, ctx, badPriceNote));
-    collector.add({ symbol: name }, found, next);
+    collector.add({ symbol: name }, found);
   });
   for (const g of groups) {
     if (index.has(g.symbol)) continue;
@@ -235,7 +252,7 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh, badPri
     rows: result.rows,
     tally: tallyOf(result),
     decimalComma,
-    appendable: printed.endsWithLine && source.extent === printed.print[0],
+    appendable: printed.endsWithLine && reader.extent === printed.print[0],
     names: collector.names,
     checks: collector.checks,
   };

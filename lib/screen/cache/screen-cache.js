@@ -80,7 +80,7 @@ class ScreenCache {
     const width = this.width;
     result.entries = entry.names.map((name, i) => entryOfRow(
       name, slots.subarray(i * width, (i + 1) * width), entry.checks ? entry.checks[i] || null : null, this.ctx, badPriceNote));
-    result.cache = { entry, slots };
+    result.cache = { entry, slots, reused: true };
     return result;
   }
 
@@ -89,8 +89,10 @@ class ScreenCache {
     if (kept && typeof input.path === 'string' && input.stamp !== undefined) this.next.push({ file: input.file, ...kept });
   }
 
-  // Writes the new cache; a failure is a notice.
+  // Writes the new cache, unless it would be the old one again (every file
+  // taken from it as it was); a failure is a notice.
   save() {
+    if (this.next.length === this.old.size && this.next.every((kept) => kept.reused)) return;
     const files = [];
     const parts = [];
     let at = 0;

@@ -23,7 +23,7 @@ const path = require('path');
 const crypto = require('crypto');
 
 const MAGIC = Buffer.from('VLMSCRN\0', 'latin1');
-const FORMAT_VERSION = 1;
+const FORMAT_VERSION = 2;
 const HEADER_BYTES = 64;
 
 function digestOf(bytes) {
@@ -93,23 +93,53 @@ function writeCacheFile(file, description, parts) {
   const text = Buffer.from(JSON.stringify(description), 'utf8');
   let rowBytes = 0;
   for (const p of parts) rowBytes += p.byteLength;
-  const total = HEADER_BYTES + pad8(text.length) + rowBytes;
-  const bytes = Buffer.alloc(total);
-  MAGIC.copy(bytes, 0);
-  bytes.writeUInt32LE(FORMAT_VERSION, 8);
-  bytes.writeUInt32LE(text.length, 12);
-  bytes.writeDoubleLE(rowBytes, 16);
-  text.copy(bytes, HEADER_BYTES);
-  let at = HEADER_BYTES + pad8(text.length);
-  for (const p of parts) {
-    Buffer.from(p.buffer, p.byteOffset, p.byteLength).copy(bytes, at);
-    at += p.byteLength;
-  }
-  digestOf(bytes.subarray(HEADER_BYTES)).copy(bytes, 24);
+  const head = Buffer.alloc(HEADER_BYTES + pad8(text.length));
+  MAGIC.copy(head, 0);
+  head.writeUInt32LE(FORMAT_VERSION, 8);
+  head.writeUInt32LE(text.length, 12);
+  head.writeDoubleLE(rowBytes, 16);
+  text.copy(head, HEADER_BYTES);
+  // The rows are hashed and written where they are, not copied into one
+  // buffer first.
+  const views = parts.map((p) => Buffer.from(p.buffer, p.byteOffset, p.byteLength));
+  const hash = crypto.createHash('sha256').update(head.subarray(HEADER_BYTES));
+  for (const v of views) hash.update(v);
+  hash.digest().copy(head, 24);
   fs.mkdirSync(path.dirname(file), { recursive: true });
   const temporary = `${file}.${process.pid}.${crypto.randomBytes(4).toString('hex')}.tmp`;
   try {
-    fs.writeFileSync(temporary, bytes);
+    const fd = fs.openSync(temporary, 'w');
+    try {
+      let at = 0;
+      const list = [head, ...views];
+      // writev takes a bounded number of buffers at a time.
+      for (let k = 0; k < list.length; k += 512) {
+        const batch = list.slice(k, k + 512);
+        let want = 0;
+        for (const b of batch) want += b.length;
+        let done = fs.writevSync(fd, batch, at);
+        if (done < want) {
+          // A short write: the rest one buffer at a time.
+          let skip = done;
+          for (const b of batch) {
+            if (skip >= b.length) {
+              skip -= b.length;
+              continue;
+            }
+            let from = skip;
+            skip = 0;
+            while (from < b.length) {
+              const n = fs.writeSync(fd, b, from, b.length - from, at + done);
+              from += n;
+              done += n;
+            }
+          }
+        }
+        at += want;
+      }
+    } finally {
+      fs.closeSync(fd);
+    }
     fs.renameSync(temporary, file);
   } catch (err) {
     try {
@@ -117,7 +147,7 @@ function writeCacheFile(file, description, parts) {
     } catch { /* it may not have been made */ }
     throw err;
   }
-  return total;
+  return head.length + rowBytes;
 }
 
 module.exports = { readCacheFile, readDescription, writeCacheFile, FORMAT_VERSION };

@@ -83,12 +83,20 @@ function tailOf(row, tail) {
 }
 
 // Fills `ring` with the newest of the `held` values of a right-aligned
-// tail of `tail` slots, oldest first; at(i) is the value of tail slot i.
-function fillRing(ring, tail, held, at) {
+// tail column `values` of `tail` slots, oldest first; with `times`, each
+// value is multiplied by the value of `times` in the same slot (traded
+// value: close × volume, as RecordState.push computes it).
+function fillRing(ring, values, tail, held, times) {
   const n = Math.min(held, ring.limit);
+  const data = ring.data;
+  const from = tail - n;
   ring.start = 0;
   ring.length = n;
-  for (let k = 0; k < n; k++) ring.data[k] = at(tail - n + k);
+  if (times === undefined) {
+    for (let k = 0; k < n; k++) data[k] = values[from + k];
+  } else {
+    for (let k = 0; k < n; k++) data[k] = values[from + k] * times[from + k];
+  }
 }
 
 // The shared RecordState (recordState) set to the state a row holds.
@@ -98,20 +106,21 @@ function restore(row, params, tail) {
   const { state } = recordState(params, tail);
   const old = tailOf(row, tail);
   state.now.s.set(row.subarray(STATES_AT, STATES_AT + FIELD_COUNT));
-  fillRing(state.closes, tail, held, (i) => old.close[i]);
-  fillRing(state.tradedValues, tail, held, (i) => old.close[i] * old.volume[i]);
-  fillRing(state.highs, tail, held, (i) => old.high[i]);
+  fillRing(state.closes, old.close, tail, held);
+  fillRing(state.tradedValues, old.close, tail, held, old.volume);
+  fillRing(state.highs, old.high, tail, held);
   return state;
 }
 
-// A fresh row for a series' bars: meta, the kernel states after every bar
+// A fresh row for a series' bars (written into `into` when given): meta, the kernel states after every bar
 // (bulk-states.js), the tail, and the record of all bars, computed from
 // the states and the tail as for a row taken on (RecordState's record is
 // computeSymbol's, bit for bit).
-function buildRow(series, params, tail) {
-  const { dates, high, low, close, volume } = series;
+function buildRow(series, params, tail, into) {
+  const { dates, high, low, close } = series;
   const n = dates.length;
-  const row = new Float64Array(rowWidth(tail));
+  const row = into || new Float64Array(rowWidth(tail));
+  row.fill(0);
   row[META.bars] = n;
   row[META.firstDate] = n > 0 ? dates[0] : 0;
   row[META.lastDate] = n > 0 ? dates[n - 1] : 0;
@@ -126,16 +135,19 @@ function buildRow(series, params, tail) {
 
 // The row after bars [0, m) of `bars` ({ dates, high, low, close, volume },
 // dated after the row's last bar) are added, as a new row (the old one is
-// left as it was), with the record of all bars. When m is 0 the row comes
-// back as it is.
-function extendRow(row, bars, params, tail) {
+// left as it was, and the new one written into `into` when given), with
+// the record of all bars.
+function extendRow(row, bars, params, tail, into) {
   const m = bars.dates.length;
-  if (m === 0) return row;
+  const next = into || new Float64Array(row.length);
+  if (m === 0) {
+    next.set(row);
+    return next;
+  }
   const n = row[META.bars];
   const state = restore(row, params, tail);
   for (let i = 0; i < m; i++) state.push(bars.dates[i], bars.high[i], bars.low[i], bars.close[i], bars.volume[i]);
 
-  const next = new Float64Array(row.length);
   next[META.bars] = n + m;
   next[META.firstDate] = n > 0 ? row[META.firstDate] : bars.dates[0];
   next[META.lastDate] = bars.dates[m - 1];

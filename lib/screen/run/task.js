@@ -54,7 +54,7 @@ function computeOne(series, params, collector) {
     if (checked.badBar !== null) out.badBar = checked.badBar;
     if (checked.warnings.length > 0) out.warnings = checked.warnings;
   }
-  if (collector) collector.add(series, found, row);
+  if (collector) collector.add(series, found);
   return out;
 }
 
