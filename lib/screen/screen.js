@@ -197,7 +197,7 @@ async function screen(given) {
   let mainContext = null;
   if (settings.cache !== null && settings.paths.length > 0) {
     mainContext = taskContext(settings);
-    if (mainContext.tail > 0) cache = new ScreenCache(settings, mainContext, notices).load();
+    if (mainContext.tail !== null) cache = new ScreenCache(settings, mainContext, notices).load();
   }
   // Workers boot (tens of milliseconds each) while the folders are walked;
   // with a cache, only when the files turn out to need them.

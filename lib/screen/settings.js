@@ -9,7 +9,7 @@
 const { PARAM_NAMES, defaultParams } = require('../api');
 const { checkSampleOptions, sampleCalendar } = require('./inputs/sample');
 const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rate/rank');
-const { tailBars } = require('./cache/symbol-state');
+const { tailLayout } = require('./cache/symbol-state');
 
 function frozenList(values) {
   return Object.freeze(Array.from(values));
@@ -72,8 +72,9 @@ function taskContext(settings) {
     dateFormat: settings.read.dateFormat,
     seed: settings.sample ? settings.sample.seed : 0,
     calendar: settings.sample ? sampleCalendar(settings.sample) : null,
-    // Bars of each symbol's tail in the cache (cache/symbol-state.js).
-    tail: tailBars(settings.params),
+    // The layout of each symbol's tail of bars in the cache
+    // (cache/symbol-state.js), null when the parameters reach too far back.
+    tail: tailLayout(settings.params),
   };
 }
 

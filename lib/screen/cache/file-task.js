@@ -27,7 +27,7 @@ const { scanBars, describeChecks } = require('../read/bar-checks');
 const { PARAM, SLOT, STATUS_BAD_PRICE } = require('../../layout');
 const { printSource, readGrown, grownPrint } = require('./file-print');
 const {
-  rowWidth, buildRow, extendRow, readRow, TAIL_COLUMNS,
+  rowWidth, buildRow, extendRow, readRow, rowRecord, rowLastDate, rowAdjusted, TAIL_COLUMNS,
 } = require('./symbol-state');
 
 // Collects the rows of a file's symbols as they are computed, one after
@@ -62,7 +62,7 @@ class RowCollector {
   }
 
   recordOf(row) {
-    return readRow(row, this.tail).record;
+    return rowRecord(row);
   }
 
   // Keeps the row just written in the next slot: `series` as computed (its
@@ -204,11 +204,9 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh, badPri
   const groups = parsed.groups;
   for (const g of groups) {
     const at = index.get(g.symbol);
-    const after = at === undefined ? -Infinity : slots[at * width + 2];
-    if (!risesAfter(g.dates, after)) return null;
-    if (at !== undefined && Boolean(g.adjusted) !== readRow(slots.subarray(at * width, (at + 1) * width), ctx.tail).adjusted) {
-      return null;
-    }
+    const row = at === undefined ? null : slots.subarray(at * width, (at + 1) * width);
+    if (!risesAfter(g.dates, row === null ? -Infinity : rowLastDate(row))) return null;
+    if (row !== null && Boolean(g.adjusted) !== rowAdjusted(row)) return null;
   }
 
   const collector = new RowCollector(ctx.params, ctx.tail, entry.names.length + groups.length);

@@ -48,23 +48,39 @@ const STATES_AT = RECORD_AT + RECORD_SLOTS;
 const TAIL_AT = STATES_AT + FIELD_COUNT;
 const TAIL_COLUMNS = ['dates', 'high', 'low', 'close', 'volume'];
 
-// The tail length for a parameter vector, or 0 when the parameters reach
-// further back than the cache keeps.
-function tailBars(params) {
-  const n = Math.max(TAIL_BARS, MIN_PRIOR_BARS, params[PARAM.lookbackBars], params[PARAM.highWindow], params[PARAM.volumeWindow]);
-  return n <= MAX_TAIL_BARS ? n : 0;
+// The tail's layout for a parameter vector: { lengths: { column: slots },
+// width } with every column at least TAIL_BARS long and each raised to what
+// the record reads of it (the dates and closes of the bad-price gate's
+// window, the closes of the momentum scores, the highs of the high window,
+// the volumes of the traded-value window); null when the parameters reach
+// further back than MAX_TAIL_BARS.
+function tailLayout(params) {
+  const lookback = params[PARAM.lookbackBars];
+  const lengths = {
+    dates: Math.max(TAIL_BARS, lookback),
+    high: Math.max(TAIL_BARS, params[PARAM.highWindow]),
+    low: TAIL_BARS,
+    close: Math.max(TAIL_BARS, MIN_PRIOR_BARS, lookback),
+    volume: Math.max(TAIL_BARS, params[PARAM.volumeWindow]),
+  };
+  let width = TAIL_AT;
+  for (const key of TAIL_COLUMNS) {
+    if (lengths[key] > MAX_TAIL_BARS) return null;
+    width += lengths[key];
+  }
+  return { lengths, width };
 }
 
 // The width of a row, in doubles.
 function rowWidth(tail) {
-  return TAIL_AT + TAIL_COLUMNS.length * tail;
+  return tail.width;
 }
 
 // Per thread: one RecordState per parameter vector, reused for every
 // symbol (its parts are overwritten from each row).
 let shared = null;
 function recordState(params, tail) {
-  if (shared === null || shared.tail !== tail || !shared.params.every((v, i) => v === params[i])) {
+  if (shared === null || shared.tail.width !== tail.width || !shared.params.every((v, i) => v === params[i])) {
     const state = new RecordState(params);
     // Rings at their full length, so that none grows while it is filled.
     for (const ring of [state.closes, state.tradedValues, state.highs]) ring.data = new Float64Array(Math.max(1, ring.limit));
@@ -73,42 +89,56 @@ function recordState(params, tail) {
   return shared;
 }
 
-// The columns of a row's tail, as views: { dates, high, low, close, volume }.
+// The columns of a row's tail, as views of all their slots: { dates,
+// high, low, close, volume }.
 function tailOf(row, tail) {
   const out = {};
-  TAIL_COLUMNS.forEach((key, k) => {
-    out[key] = row.subarray(TAIL_AT + k * tail, TAIL_AT + (k + 1) * tail);
-  });
+  let at = TAIL_AT;
+  for (const key of TAIL_COLUMNS) {
+    const length = tail.lengths[key];
+    out[key] = row.subarray(at, at + length);
+    at += length;
+  }
   return out;
 }
 
-// Fills `ring` with the newest of the `held` values of a right-aligned
-// tail column `values` of `tail` slots, oldest first; with `times`, each
-// value is multiplied by the value of `times` in the same slot (traded
-// value: close × volume, as RecordState.push computes it).
-function fillRing(ring, values, tail, held, times) {
-  const n = Math.min(held, ring.limit);
+// The slots of each column that hold values after `bars` bars, as views
+// (each column right-aligned, so the last value of each is the last bar's).
+function heldOf(row, tail, bars) {
+  const out = tailOf(row, tail);
+  for (const key of TAIL_COLUMNS) {
+    const column = out[key];
+    out[key] = column.subarray(column.length - Math.min(bars, column.length));
+  }
+  return out;
+}
+
+// Fills `ring` with the newest values of `values` (a column's held
+// values), oldest first; with `times`, each value multiplied by the value of
+// the same bar in `times` (traded value: close × volume, as RecordState.push
+// computes it).
+function fillRing(ring, values, times) {
+  const n = Math.min(values.length, ring.limit, times === undefined ? Infinity : times.length);
   const data = ring.data;
-  const from = tail - n;
+  const from = values.length - n;
   ring.start = 0;
   ring.length = n;
   if (times === undefined) {
     for (let k = 0; k < n; k++) data[k] = values[from + k];
   } else {
-    for (let k = 0; k < n; k++) data[k] = values[from + k] * times[from + k];
+    const at = times.length - n;
+    for (let k = 0; k < n; k++) data[k] = values[from + k] * times[at + k];
   }
 }
 
 // The shared RecordState (recordState) set to the state a row holds.
 function restore(row, params, tail) {
-  const n = row[META.bars];
-  const held = Math.min(n, tail);
   const { state } = recordState(params, tail);
-  const old = tailOf(row, tail);
+  const held = heldOf(row, tail, row[META.bars]);
   state.now.s.set(row.subarray(STATES_AT, STATES_AT + FIELD_COUNT));
-  fillRing(state.closes, old.close, tail, held);
-  fillRing(state.tradedValues, old.close, tail, held, old.volume);
-  fillRing(state.highs, old.high, tail, held);
+  fillRing(state.closes, held.close);
+  fillRing(state.tradedValues, held.close, held.volume);
+  fillRing(state.highs, held.high);
   return state;
 }
 
@@ -127,8 +157,11 @@ function buildRow(series, params, tail, into) {
   row[META.flags] = series.adjusted ? ADJUSTED : 0;
   row.set(bulkStates(params, dates, high, low, close, n), STATES_AT);
   const t = tailOf(row, tail);
-  const kept = Math.min(n, tail);
-  for (const key of TAIL_COLUMNS) t[key].set(series[key].subarray(n - kept, n), tail - kept);
+  for (const key of TAIL_COLUMNS) {
+    const length = t[key].length;
+    const kept = Math.min(n, length);
+    t[key].set(series[key].subarray(n - kept, n), length - kept);
+  }
   row.set(restore(row, params, tail).record(), RECORD_AT);
   return row;
 }
@@ -156,33 +189,50 @@ function extendRow(row, bars, params, tail, into) {
   next.set(state.now.s, STATES_AT);
   const old = tailOf(row, tail);
   const t = tailOf(next, tail);
-  const shift = Math.min(m, tail);
   for (const key of TAIL_COLUMNS) {
     // The old values that stay, moved left by m, then the new ones.
-    if (shift < tail) t[key].set(old[key].subarray(shift), 0);
-    t[key].set(bars[key].subarray(m - shift, m), tail - shift);
+    const length = t[key].length;
+    const shift = Math.min(m, length);
+    if (shift < length) t[key].set(old[key].subarray(shift), 0);
+    t[key].set(bars[key].subarray(m - shift, m), length - shift);
   }
   return next;
 }
 
-// What a row says: { bars, firstDate, lastDate, adjusted, record, tail }
-// (views of the row).
+// What a row says: { bars, firstDate, lastDate, adjusted, record, tail },
+// `tail` the last bars the row holds as columns of one length (the
+// shortest column's: at least TAIL_BARS and the bad-price gate's window),
+// views of the row.
 function readRow(row, tail) {
   const bars = row[META.bars];
-  const held = Math.min(bars, tail);
-  const t = tailOf(row, tail);
-  const series = {};
-  for (const key of TAIL_COLUMNS) series[key] = t[key].subarray(tail - held);
+  const held = heldOf(row, tail, bars);
+  let common = Infinity;
+  for (const key of TAIL_COLUMNS) common = Math.min(common, held[key].length);
+  for (const key of TAIL_COLUMNS) held[key] = held[key].subarray(held[key].length - common);
   return {
     bars,
     firstDate: row[META.firstDate],
     lastDate: row[META.lastDate],
     adjusted: (row[META.flags] & ADJUSTED) !== 0,
     record: row.subarray(RECORD_AT, RECORD_AT + RECORD_SLOTS),
-    tail: series,
+    tail: held,
   };
 }
 
+// A row's record (a view), last date and whether its prices are adjusted.
+function rowRecord(row) {
+  return row.subarray(RECORD_AT, RECORD_AT + RECORD_SLOTS);
+}
+
+function rowLastDate(row) {
+  return row[META.lastDate];
+}
+
+function rowAdjusted(row) {
+  return (row[META.flags] & ADJUSTED) !== 0;
+}
+
 module.exports = {
-  TAIL_BARS, MAX_TAIL_BARS, TAIL_COLUMNS, tailBars, rowWidth, buildRow, extendRow, readRow,
+  rowRecord, rowLastDate, rowAdjusted,
+  TAIL_BARS, MAX_TAIL_BARS, TAIL_COLUMNS, tailLayout, rowWidth, buildRow, extendRow, readRow,
 };
