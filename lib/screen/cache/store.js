@@ -56,7 +56,8 @@ function readCacheFile(file) {
   try {
     bytes = fs.readFileSync(file);
   } catch (err) {
-    if (err.code === 'ENOENT') return null;
+    // No file there, or no folder to hold one: no cache yet.
+    if (err.code === 'ENOENT' || err.code === 'ENOTDIR') return null;
     return { damaged: `cannot be read (${err.code || err.message})` };
   }
   const why = damage(bytes);
