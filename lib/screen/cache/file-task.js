@@ -24,10 +24,10 @@ const { InputError } = require('../input-error');
 const { newTally, addTally, tallyOf } = require('../read/skipped-rows');
 const { orderSeries } = require('../read/series');
 const { scanBars, describeChecks } = require('../read/bar-checks');
-const { PARAM, SLOT, STATUS_BAD_PRICE } = require('../../layout');
+const { PARAM, SLOT, STATUS_BAD_PRICE, STATUS_SHORT_HISTORY } = require('../../layout');
 const { printSource, readGrown, grownPrint } = require('./file-print');
 const {
-  rowWidth, buildRow, extendRow, readRow, rowRecord, rowLastDate, rowAdjusted, TAIL_COLUMNS,
+  rowWidth, buildRow, extendRow, readRow, rowRecord, rowFields, rowCloses, rowLastDate, rowAdjusted, TAIL_COLUMNS,
 } = require('./symbol-state');
 
 // Collects the rows of a file's symbols as they are computed, one after
@@ -65,6 +65,10 @@ class RowCollector {
     return rowRecord(row);
   }
 
+  fieldsOf(row) {
+    return rowFields(row);
+  }
+
   // Keeps the row just written in the next slot: `series` as computed (its
   // symbol, and whether its rows had to be put in order), `found` its
   // check state (or null).
@@ -89,13 +93,15 @@ function copyChecks(found) {
 }
 
 // The report entry of a symbol's row: what computeOne would give for its
-// whole series. `badPriceNote(series, lookbackBars)` is the task's.
-function entryOfRow(name, row, found, ctx, badPriceNote) {
+// whole series. `task` is run/task.js (its badPriceNote and partialRecord).
+function entryOfRow(name, row, found, ctx, task) {
   const r = readRow(row, ctx.tail);
   const out = {
-    symbol: name, record: r.record, firstDate: r.firstDate, lastDate: r.lastDate,
+    symbol: name, record: r.record, fields: rowFields(row), firstDate: r.firstDate, lastDate: r.lastDate,
   };
-  if (r.record[SLOT.status] === STATUS_BAD_PRICE) out.note = badPriceNote(r.tail, ctx.params[PARAM.lookbackBars]);
+  const status = r.record[SLOT.status];
+  if (status === STATUS_BAD_PRICE) out.note = task.badPriceNote(r.tail, ctx.params[PARAM.lookbackBars]);
+  else if (status === STATUS_SHORT_HISTORY && r.bars > 0) out.partial = task.partialRecord({ close: rowCloses(row, ctx.tail) }, ctx.params);
   const checked = describeChecks(found || null, r.adjusted);
   if (checked !== null) {
     if (checked.badBar !== null) out.badBar = checked.badBar;
@@ -162,7 +168,7 @@ function risesAfter(dates, after) {
 // rows do not simply follow the old ones), leaving the result as it was.
 // `computeFresh(series, collector)` computes a symbol first seen in the new
 // rows, as runTask does.
-function readAppended(task, ctx, result, readOptions, pack, computeFresh, badPriceNote) {
+function readAppended(task, ctx, result, readOptions, pack, computeFresh) {
   const { entry, slots } = task;
   const width = rowWidth(ctx.tail);
   let source;
@@ -231,7 +237,7 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh, badPri
       }
       found = scanBars(joined, 1, found);
     }
-    pack.add(entryOfRow(name, next, found, ctx, badPriceNote));
+    pack.add(entryOfRow(name, next, found, ctx, require('../run/task')));
     collector.add({ symbol: name }, found);
   });
   for (const g of groups) {

@@ -15,7 +15,7 @@ const { readCacheFile, writeCacheFile, FORMAT_VERSION } = require('./store');
 const { cacheFile, dataKey } = require('./location');
 const { rowWidth } = require('./symbol-state');
 const { entryOfRow } = require('./file-task');
-const { emptyResult, badPriceNote } = require('../run/task');
+const task = require('../run/task');
 const { addTally } = require('../read/skipped-rows');
 const { terminalText } = require('../escape');
 
@@ -74,12 +74,12 @@ class ScreenCache {
 
   // The result of a file taken from the cache as it is, as runTask gives it.
   reusedResult(id, { entry, slots }) {
-    const result = emptyResult(id, null);
+    const result = task.emptyResult(id, null);
     result.rows = entry.rows;
     addTally(result, entry.tally);
     const width = this.width;
     result.entries = entry.names.map((name, i) => entryOfRow(
-      name, slots.subarray(i * width, (i + 1) * width), entry.checks ? entry.checks[i] || null : null, this.ctx, badPriceNote));
+      name, slots.subarray(i * width, (i + 1) * width), entry.checks ? entry.checks[i] || null : null, this.ctx, task));
     result.cache = { entry, slots, reused: true };
     return result;
   }

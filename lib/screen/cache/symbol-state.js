@@ -2,11 +2,13 @@
 // A symbol's state in the screen's cache: one fixed-width row of doubles
 // from which its record after more bars is computed without its history.
 //
-// A row holds, in this order (SLOT offsets):
+// A row holds, in this order:
 //   meta    bars read, first and last date, flags (ADJUSTED)
 //   record  the 16-slot record of all bars so far
+//   fields  the screen's fields of all bars so far (run/fields.js)
 //   states  the JavaScript engine's per-bar kernel states after the last
-//           bar (js-engine/record-state.js BarStates, FIELDS order)
+//           bar (js-engine/record-state.js BarStates, FIELDS order), then
+//           the fields' ATR state
 //   tail    the last `tailBars` bars (fewer for a shorter history), oldest
 //           first and right-aligned, as five columns: dates, high, low,
 //           close, volume
@@ -25,11 +27,14 @@
 const { PARAM, RECORD_SLOTS, MIN_PRIOR_BARS } = require('../../layout');
 const { BarStates, RecordState } = require('../../js-engine/record-state');
 const { bulkStates } = require('./bulk-states');
+const {
+  FIELD, FIELD_COUNT: SCREEN_FIELDS, FIELD_TAIL_BARS, ATR_PERIOD, atrInitial, atrStep, atrValue, tailFields, fieldsInto,
+} = require('../run/fields');
 
-// Bars of each tail column kept at the least: enough for figures over a
-// trading year and a day (a year's low, the change since the bar a year
-// back). Raise it to let more be computed from the cache.
-const TAIL_BARS = 256;
+// Bars of each tail column kept at the least: enough for the screen's
+// fields (run/fields.js) and figures over a trading year and a day. Raise
+// it to let more be computed from the cache.
+const TAIL_BARS = Math.max(256, FIELD_TAIL_BARS);
 // Parameters that would need a longer tail than this are not cached (their
 // files are read whole every time).
 const MAX_TAIL_BARS = 4096;
@@ -44,8 +49,11 @@ const META = { bars: 0, firstDate: 1, lastDate: 2, flags: 3 };
 const META_SLOTS = 4;
 const ADJUSTED = 1;
 const RECORD_AT = META_SLOTS;
-const STATES_AT = RECORD_AT + RECORD_SLOTS;
-const TAIL_AT = STATES_AT + FIELD_COUNT;
+const FIELDS_AT = RECORD_AT + RECORD_SLOTS;
+const STATES_AT = FIELDS_AT + SCREEN_FIELDS;
+const ATR_AT = STATES_AT + FIELD_COUNT;
+const ATR_SLOTS = atrInitial().length;
+const TAIL_AT = ATR_AT + ATR_SLOTS;
 const TAIL_COLUMNS = ['dates', 'high', 'low', 'close', 'volume'];
 
 // The tail's layout for a parameter vector: { lengths: { column: slots },
@@ -163,6 +171,19 @@ function buildRow(series, params, tail, into) {
     t[key].set(series[key].subarray(n - kept, n), length - kept);
   }
   row.set(restore(row, params, tail).record(), RECORD_AT);
+  // The fields as computeFields gives them; the ATR state is the ATR they
+  // hold once it exists, else the fold of the first bars.
+  const fields = row.subarray(FIELDS_AT, FIELDS_AT + SCREEN_FIELDS);
+  fieldsInto(high, low, close, series.volume, n, fields);
+  const atr = row.subarray(ATR_AT, ATR_AT + ATR_SLOTS);
+  if (n >= ATR_PERIOD) {
+    atr.set(atrInitial());
+    atr[0] = n;
+    atr[1] = fields[FIELD.atr14];
+  } else {
+    atr.set(atrInitial());
+    for (let i = 0; i < n; i++) atrStep(atr, high[i], low[i], i > 0 ? close[i - 1] : NaN);
+  }
   return row;
 }
 
@@ -187,6 +208,13 @@ function extendRow(row, bars, params, tail, into) {
   next[META.flags] = row[META.flags];
   next.set(state.record(), RECORD_AT);
   next.set(state.now.s, STATES_AT);
+  const atr = next.subarray(ATR_AT, ATR_AT + ATR_SLOTS);
+  atr.set(row.subarray(ATR_AT, ATR_AT + ATR_SLOTS));
+  let prevClose = n > 0 ? tailOf(row, tail).close[tail.lengths.close - 1] : NaN;
+  for (let i = 0; i < m; i++) {
+    atrStep(atr, bars.high[i], bars.low[i], prevClose);
+    prevClose = bars.close[i];
+  }
   const old = tailOf(row, tail);
   const t = tailOf(next, tail);
   for (const key of TAIL_COLUMNS) {
@@ -196,6 +224,10 @@ function extendRow(row, bars, params, tail, into) {
     if (shift < length) t[key].set(old[key].subarray(shift), 0);
     t[key].set(bars[key].subarray(m - shift, m), length - shift);
   }
+  // The fields from the new tail and ATR state (fields.js: the same
+  // numbers as from every bar).
+  const held = readRow(next, tail).tail;
+  tailFields(held.high, held.low, held.close, held.volume, held.close.length, atrValue(atr), next, FIELDS_AT);
   return next;
 }
 
@@ -219,9 +251,19 @@ function readRow(row, tail) {
   };
 }
 
-// A row's record (a view), last date and whether its prices are adjusted.
+// A row's record and fields (views), last date, whether its prices are
+// adjusted, and its closes (all it holds: for a history too short for a
+// record, every close).
 function rowRecord(row) {
   return row.subarray(RECORD_AT, RECORD_AT + RECORD_SLOTS);
+}
+
+function rowFields(row) {
+  return row.subarray(FIELDS_AT, FIELDS_AT + SCREEN_FIELDS);
+}
+
+function rowCloses(row, tail) {
+  return heldOf(row, tail, row[META.bars]).close;
 }
 
 function rowLastDate(row) {
@@ -233,6 +275,6 @@ function rowAdjusted(row) {
 }
 
 module.exports = {
-  rowRecord, rowLastDate, rowAdjusted,
+  rowRecord, rowFields, rowCloses, rowLastDate, rowAdjusted,
   TAIL_BARS, MAX_TAIL_BARS, TAIL_COLUMNS, tailLayout, rowWidth, buildRow, extendRow, readRow,
 };

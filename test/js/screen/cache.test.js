@@ -318,6 +318,17 @@ test('cache: a last line without its line end, completed later', async () => {
   assert.deepEqual(only(await sameAsUncached(dir, folder)), counts(0, 1, 0));
 });
 
+test('cache: young symbols gain days (a few bars, then a short history, then a full one)', async () => {
+  const dir = makeFolder({ 'AAA.csv': HEADER + rows(0, 0, 3), 'BBB.csv': HEADER + rows(1, 0, 80) });
+  const folder = freshCacheFolder();
+  await sameAsUncached(dir, folder);
+  for (const [from, to] of [[3, 12], [12, 20], [20, 260], [260, 330]]) {
+    append(dir, 'AAA.csv', rows(0, from, to));
+    append(dir, 'BBB.csv', rows(1, 80 + from, 80 + to));
+    assert.deepEqual(only(await sameAsUncached(dir, folder)), counts(0, 2, 0), `bars ${from} to ${to}`);
+  }
+});
+
 test('cache: files with Adj Close gain a day', async () => {
   const adjusted = (k, from, to) => {
     let text = '';

@@ -3,6 +3,7 @@
 // screen() run (with its progress bar), and reporting skipped files.
 
 const { fail } = require('../options');
+const { UnknownColumnError } = require('../../report/columns');
 const { collectInputs } = require('../../inputs/collect');
 const { describeSkip, plural } = require('../../report/render');
 const { terminalText } = require('../../escape');
@@ -40,12 +41,17 @@ async function screenUniverse(values, paths, io, view = {}) {
       raw: Boolean(values.raw),
       workers: values.workers,
       nearHighPct: values['near-high'],
+      trend: values.trend,
       maxStale: values['max-stale'],
       dateFormat: values['date-format'],
       cache: values['no-cache'] ? false : values.cache ?? defaultCacheFolder(),
       ...view,
       onProgress: progress.onProgress,
     });
+  } catch (err) {
+    // A column the run does not have, named by --columns or --sort.
+    if (err instanceof UnknownColumnError) fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}`);
+    throw err;
   } finally {
     progress.close();
   }
