@@ -109,7 +109,7 @@ function cachedFileTasks(files, workers, partBytes, cache) {
       tasks.push({ id: tasks.length, kind: 'cached', file, path, symbol, input, cached: plan.reuse });
     } else if (plan !== null) {
       tasks.push({
-        id: tasks.length, kind: 'append', file, path, symbol, stamp, input, entry: plan.append.entry, slots: plan.append.slots,
+        id: tasks.length, kind: 'append', file, path, symbol, stamp, size: input.size, input, entry: plan.append.entry, slots: plan.append.slots,
       });
     } else {
       for (const t of fileTasks([input], workers, partBytes)) {
@@ -202,6 +202,8 @@ async function screen(given) {
   let mainContext = null;
   if (settings.cache !== null && settings.paths.length > 0) {
     mainContext = taskContext(settings);
+    // This thread's tasks take the cache's rows on where they lie.
+    mainContext.inPlace = true;
     if (mainContext.tail !== null) cache = new ScreenCache(settings, mainContext, notices).load();
   }
   // Workers boot (tens of milliseconds each) while the folders are walked;

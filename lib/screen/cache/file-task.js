@@ -173,7 +173,7 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh) {
   const width = rowWidth(ctx.tail);
   let source;
   try {
-    source = fileSource(task.path ?? task.file, result.time);
+    source = fileSource(task.path ?? task.file, result.time, task.size);
   } catch (err) {
     if (err instanceof InputError) return null;
     throw err;
@@ -215,17 +215,19 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh) {
     if (row !== null && Boolean(g.adjusted) !== rowAdjusted(row)) return null;
   }
 
-  const collector = new RowCollector(ctx.params, ctx.tail, entry.names.length + groups.length);
+  // On the thread that holds the cache (ctx.inPlace), the rows are taken
+  // on where they lie when no symbol is new; else into rows of their own.
+  const inPlace = Boolean(ctx.inPlace) && groups.every((g) => index.has(g.symbol));
+  const collector = inPlace ? null : new RowCollector(ctx.params, ctx.tail, entry.names.length + groups.length);
   const added = new Map(groups.map((g) => [g.symbol, g]));
+  const checks = {};
+  let anyChecks = false;
   entry.names.forEach((name, i) => {
     const row = slots.subarray(i * width, (i + 1) * width);
     const g = added.get(name);
     let found = copyChecks(entry.checks ? entry.checks[i] : null);
-    const next = collector.slot();
-    if (g === undefined) {
-      next.set(row);
-    } else {
-      extendRow(row, g, ctx.params, ctx.tail, next);
+    const next = inPlace ? row : collector.slot();
+    if (g !== undefined) {
       // The checks go on from the old last bar's close.
       const old = readRow(row, ctx.tail);
       const last = old.tail.dates.length - 1;
@@ -236,13 +238,25 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh) {
         joined[key].set(g[key], 1);
       }
       found = scanBars(joined, 1, found);
+      extendRow(row, g, ctx.params, ctx.tail, next);
+    } else if (!inPlace) {
+      next.set(row);
     }
     pack.add(entryOfRow(name, next, found, ctx, require('../run/task')));
-    collector.add({ symbol: name }, found);
+    if (inPlace) {
+      if (found !== null) {
+        checks[i] = found;
+        anyChecks = true;
+      }
+    } else {
+      collector.add({ symbol: name }, found);
+    }
   });
-  for (const g of groups) {
-    if (index.has(g.symbol)) continue;
-    computeFresh(orderSeries(g, newTally()), collector);
+  if (!inPlace) {
+    for (const g of groups) {
+      if (index.has(g.symbol)) continue;
+      computeFresh(orderSeries(g, newTally()), collector);
+    }
   }
 
   result.rows = entry.rows + parsed.rows;
@@ -257,10 +271,10 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh) {
     tally: tallyOf(result),
     decimalComma,
     appendable: printed.endsWithLine && reader.extent === printed.print[0],
-    names: collector.names,
-    checks: collector.checks,
+    names: inPlace ? entry.names : collector.names,
+    checks: inPlace ? (anyChecks ? checks : null) : collector.checks,
   };
-  return { entry: next, slots: collector.joined() };
+  return { entry: next, slots: inPlace ? slots : collector.joined() };
 }
 
 module.exports = { readCapturing, readAppended, entryOfRow, RowCollector };

@@ -101,8 +101,16 @@ function writeCacheFile(file, description, parts) {
   head.writeDoubleLE(rowBytes, 16);
   text.copy(head, HEADER_BYTES);
   // The rows are hashed and written where they are, not copied into one
-  // buffer first.
-  const views = parts.map((p) => Buffer.from(p.buffer, p.byteOffset, p.byteLength));
+  // buffer first; parts that follow each other in one buffer are one.
+  const views = [];
+  for (const p of parts) {
+    const last = views[views.length - 1];
+    if (last !== undefined && last.buffer === p.buffer && last.byteOffset + last.byteLength === p.byteOffset) {
+      views[views.length - 1] = Buffer.from(p.buffer, last.byteOffset, last.byteLength + p.byteLength);
+    } else if (p.byteLength > 0) {
+      views.push(Buffer.from(p.buffer, p.byteOffset, p.byteLength));
+    }
+  }
   const hash = crypto.createHash('sha256').update(head.subarray(HEADER_BYTES));
   for (const v of views) hash.update(v);
   hash.digest().copy(head, 24);

@@ -37,7 +37,11 @@ const WHOLE_FILE = 2;
 // `timing.read` (when given) collects the milliseconds spent reading. A
 // file's source also holds its `stat` (as opened) and `extent`, the end of
 // the furthest bytes read so far.
-function fileSource(file, timing) {
+// `knownSize` (the screen's cache, which has just had the file's stat from
+// the input walk) skips the fstat: the source is then that many bytes long
+// and has no `stat` (a path that is no longer a regular file then fails
+// its reads).
+function fileSource(file, timing, knownSize) {
   let fd;
   try {
     // Non-blocking, so that a FIFO cannot stall the open; it is refused
@@ -46,7 +50,7 @@ function fileSource(file, timing) {
   } catch (err) {
     throw new InputError(file, 0, `cannot read: ${readReason(err)}`);
   }
-  const st = fs.fstatSync(fd);
+  const st = knownSize === undefined ? fs.fstatSync(fd) : { size: knownSize, isFile: () => true };
   if (!st.isFile()) {
     fs.closeSync(fd);
     throw new InputError(file, 0, st.isDirectory() ? 'cannot read: is a folder' : 'cannot read: not a regular file');
