@@ -23,27 +23,25 @@ const INNER_SHARES = [1 / 3, 2 / 3];
 const TAIL_READ_BYTES = 1 << 20;
 const LF = 10;
 
-// Per thread: an aligned buffer for hashing (32-bit words).
-let scratch = null;
-function aligned() {
-  if (scratch === null) scratch = Buffer.from(new ArrayBuffer(FIRST_BYTES));
-  return scratch;
-}
+// Per thread: an aligned buffer for hashing, and its 32-bit words.
+const scratch = Buffer.from(new ArrayBuffer(FIRST_BYTES));
+const scratchWords = new Int32Array(scratch.buffer);
 
 // Hash of bytes b[from, from + length), length <= FIRST_BYTES.
 function hashBytes(b, from, length) {
-  const a = aligned();
+  const a = scratch;
   b.copy(a, 0, from, from + length);
-  const words = new Int32Array(a.buffer, 0, length >> 2);
+  const words = scratchWords;
+  const count = length >> 2;
   let x = 0x811c9dc5 ^ length;
   let y = 0x2545f491;
-  for (let i = 0; i < words.length; i++) {
+  for (let i = 0; i < count; i++) {
     const w = words[i];
     x = Math.imul(x ^ w, 0x01000193);
     y = Math.imul(y + w, 0x5bd1e995);
     y ^= y >>> 13;
   }
-  for (let i = words.length << 2; i < length; i++) {
+  for (let i = count << 2; i < length; i++) {
     x = Math.imul(x ^ a[i], 0x01000193);
     y = Math.imul(y + a[i], 0x5bd1e995);
     y ^= y >>> 13;
@@ -64,6 +62,16 @@ function blocksOf(size) {
   return blocks;
 }
 
+// Per thread: the memory of the ranges a reader holds, by their order
+// (a reader holds a few), grown as needed.
+const heldBuffers = [];
+function heldBuffer(k, length) {
+  if (heldBuffers[k] === undefined || heldBuffers[k].length < length) {
+    heldBuffers[k] = Buffer.allocUnsafeSlow(Math.max(length, 8192));
+  }
+  return heldBuffers[k].subarray(0, length);
+}
+
 // Reads a file's source (file.js) through ranges held in memory: reads
 // that fall inside one are served from it. `size` is the source's size.
 class BlockReader {
@@ -77,9 +85,10 @@ class BlockReader {
 
   // Reads [offset, offset + length) into memory (fewer bytes at the end of
   // the file); returns { offset, bytes } or null when the read fell short.
+  // The memory is this thread's, reused by the next reader.
   hold(offset, length) {
     const end = Math.min(this.size, offset + length);
-    const bytes = Buffer.allocUnsafe(Math.max(0, end - offset));
+    const bytes = heldBuffer(this.ranges.length, Math.max(0, end - offset));
     let got = 0;
     while (got < bytes.length) {
       const n = this.source.read(bytes, got, bytes.length - got, offset + got);

@@ -27,7 +27,8 @@ const { scanBars, describeChecks } = require('../read/bar-checks');
 const { PARAM, SLOT, STATUS_BAD_PRICE, STATUS_SHORT_HISTORY } = require('../../layout');
 const { printSource, readGrown, grownPrint } = require('./file-print');
 const {
-  rowWidth, buildRow, extendRow, readRow, rowRecord, rowFields, rowCloses, rowLastDate, rowAdjusted, TAIL_COLUMNS,
+  rowWidth, buildRow, extendRow, readRow, rowRecord, rowFields, rowCloses, rowLastDate, rowAdjusted, rowMeta, tailLast,
+  TAIL_COLUMNS,
 } = require('./symbol-state');
 
 // Collects the rows of a file's symbols as they are computed, one after
@@ -95,14 +96,15 @@ function copyChecks(found) {
 // The report entry of a symbol's row: what computeOne would give for its
 // whole series. `task` is run/task.js (its badPriceNote and partialRecord).
 function entryOfRow(name, row, found, ctx, task) {
-  const r = readRow(row, ctx.tail);
+  const r = rowMeta(row);
+  const record = rowRecord(row);
   const out = {
-    symbol: name, record: r.record, fields: rowFields(row), firstDate: r.firstDate, lastDate: r.lastDate,
+    symbol: name, record, fields: rowFields(row), firstDate: r.firstDate, lastDate: r.lastDate,
   };
-  const status = r.record[SLOT.status];
-  if (status === STATUS_BAD_PRICE) out.note = task.badPriceNote(r.tail, ctx.params[PARAM.lookbackBars]);
+  const status = record[SLOT.status];
+  if (status === STATUS_BAD_PRICE) out.note = task.badPriceNote(readRow(row, ctx.tail).tail, ctx.params[PARAM.lookbackBars]);
   else if (status === STATUS_SHORT_HISTORY && r.bars > 0) out.partial = task.partialRecord({ close: rowCloses(row, ctx.tail) }, ctx.params);
-  const checked = describeChecks(found || null, r.adjusted);
+  const checked = found ? describeChecks(found, r.adjusted) : null;
   if (checked !== null) {
     if (checked.badBar !== null) out.badBar = checked.badBar;
     if (checked.warnings.length > 0) out.warnings = checked.warnings;
@@ -161,16 +163,101 @@ function risesAfter(dates, after) {
   return true;
 }
 
+// run/task.js, required when first needed (it requires this file).
+let taskModule = null;
+function task() {
+  if (taskModule === null) taskModule = require('../run/task');
+  return taskModule;
+}
+
+// The bars a symbol's checks go on with: its row's last bar, then its new
+// ones (scanBars from 1). Short runs reuse this thread's arrays.
+const scratchBars = {};
+function checkedBars(row, tail, g) {
+  const m = g.dates.length + 1;
+  const out = { adjusted: g.adjusted };
+  for (const key of TAIL_COLUMNS) {
+    let a = scratchBars[key];
+    if (a === undefined || a.length < m) {
+      a = new Float64Array(Math.max(m, 64));
+      scratchBars[key] = a;
+    }
+    const column = a.subarray(0, m);
+    column[0] = tailLast(row, tail, key);
+    column.set(g[key], 1);
+    out[key] = column;
+  }
+  return out;
+}
+
+// The index of each of an entry's symbols, by name.
+function nameIndex(names) {
+  if (names.length === 1) return { get: (name) => (name === names[0] ? 0 : undefined) };
+  return new Map(names.map((name, i) => [name, i]));
+}
+
+// Takes a file's entry and rows on with the groups of its new rows
+// (read/series.js groups, views the reader reuses after this call).
+// Returns { names, checks, slots } (the rows, in place on this thread when
+// ctx.inPlace and no symbol is new), or null when the new rows do not
+// simply follow the old ones. Adds each symbol's report entry to `pack`.
+function takeOn(entry, slots, groups, ctx, pack, computeFresh) {
+  const width = rowWidth(ctx.tail);
+  const index = nameIndex(entry.names);
+  let fresh = 0;
+  const at = new Int32Array(entry.names.length).fill(-1);
+  for (let k = 0; k < groups.length; k++) {
+    const g = groups[k];
+    const i = index.get(g.symbol);
+    if (i === undefined) {
+      fresh++;
+      if (!risesAfter(g.dates, -Infinity)) return null;
+      continue;
+    }
+    const row = slots.subarray(i * width, (i + 1) * width);
+    if (!risesAfter(g.dates, rowLastDate(row)) || Boolean(g.adjusted) !== rowAdjusted(row)) return null;
+    at[i] = k;
+  }
+  const inPlace = Boolean(ctx.inPlace) && fresh === 0;
+  const collector = inPlace ? null : new RowCollector(ctx.params, ctx.tail, entry.names.length + fresh);
+  let checks = null;
+  for (let i = 0; i < entry.names.length; i++) {
+    const name = entry.names[i];
+    const row = slots.subarray(i * width, (i + 1) * width);
+    let found = copyChecks(entry.checks ? entry.checks[i] : null);
+    const next = inPlace ? row : collector.slot();
+    if (at[i] >= 0) {
+      const g = groups[at[i]];
+      // The checks go on from the old last bar's close.
+      found = scanBars(checkedBars(row, ctx.tail, g), 1, found);
+      extendRow(row, g, ctx.params, ctx.tail, next);
+    } else if (!inPlace) {
+      next.set(row);
+    }
+    pack.add(entryOfRow(name, next, found, ctx, task()));
+    if (!inPlace) {
+      collector.add({ symbol: name }, found);
+    } else if (found !== null) {
+      if (checks === null) checks = {};
+      checks[i] = found;
+    }
+  }
+  if (inPlace) return { names: entry.names, checks, slots };
+  for (const g of groups) {
+    if (index.get(g.symbol) === undefined) computeFresh(orderSeries(g, newTally()), collector);
+  }
+  return { names: collector.names, checks: collector.checks, slots: collector.joined() };
+}
+
 // Reads the rows a file gained since the cache's `entry` of it, when it
-// only grew: sets the result's fields, adds its symbols' entries with
-// `add(entry)` and returns the new { entry, slots }; returns null when the
-// file must be read whole instead (its old content changed, or the new
-// rows do not simply follow the old ones), leaving the result as it was.
+// only grew: sets the result's fields, adds its symbols' entries to `pack`
+// and returns the new { entry, slots }; returns null when the file must be
+// read whole instead (its old content changed, or the new rows do not
+// simply follow the old ones), leaving the result as it was.
 // `computeFresh(series, collector)` computes a symbol first seen in the new
 // rows, as runTask does.
 function readAppended(task, ctx, result, readOptions, pack, computeFresh) {
   const { entry, slots } = task;
-  const width = rowWidth(ctx.tail);
   let source;
   try {
     source = fileSource(task.path ?? task.file, result.time, task.size);
@@ -182,6 +269,7 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh) {
   let printed;
   let decimalComma = entry.decimalComma;
   let reader;
+  let taken = null;
   try {
     const size = source.size;
     // The same length under another stamp: changed in place, or only
@@ -195,6 +283,11 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh) {
     parsed = readSource(reader, {
       ...readOptions, file: task.file, symbol: task.symbol, start: entry.offset, end: size,
       onDecimalComma: () => { decimalComma = true; },
+      // The rows are taken on while the reader's arrays hold them.
+      onGroups: (groups) => {
+        if (decimalComma === entry.decimalComma) taken = takeOn(entry, slots, groups, ctx, pack, computeFresh);
+        return [];
+      },
     });
   } catch (err) {
     // Whatever is wrong with the new rows, the whole file's reading says
@@ -204,60 +297,7 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh) {
   } finally {
     source.close();
   }
-  if (parsed.needsWholeFile || parsed.ignored || decimalComma !== entry.decimalComma) return null;
-
-  const index = new Map(entry.names.map((name, i) => [name, i]));
-  const groups = parsed.groups;
-  for (const g of groups) {
-    const at = index.get(g.symbol);
-    const row = at === undefined ? null : slots.subarray(at * width, (at + 1) * width);
-    if (!risesAfter(g.dates, row === null ? -Infinity : rowLastDate(row))) return null;
-    if (row !== null && Boolean(g.adjusted) !== rowAdjusted(row)) return null;
-  }
-
-  // On the thread that holds the cache (ctx.inPlace), the rows are taken
-  // on where they lie when no symbol is new; else into rows of their own.
-  const inPlace = Boolean(ctx.inPlace) && groups.every((g) => index.has(g.symbol));
-  const collector = inPlace ? null : new RowCollector(ctx.params, ctx.tail, entry.names.length + groups.length);
-  const added = new Map(groups.map((g) => [g.symbol, g]));
-  const checks = {};
-  let anyChecks = false;
-  entry.names.forEach((name, i) => {
-    const row = slots.subarray(i * width, (i + 1) * width);
-    const g = added.get(name);
-    let found = copyChecks(entry.checks ? entry.checks[i] : null);
-    const next = inPlace ? row : collector.slot();
-    if (g !== undefined) {
-      // The checks go on from the old last bar's close.
-      const old = readRow(row, ctx.tail);
-      const last = old.tail.dates.length - 1;
-      const joined = { adjusted: g.adjusted };
-      for (const key of TAIL_COLUMNS) {
-        joined[key] = new Float64Array(g.dates.length + 1);
-        joined[key][0] = old.tail[key][last];
-        joined[key].set(g[key], 1);
-      }
-      found = scanBars(joined, 1, found);
-      extendRow(row, g, ctx.params, ctx.tail, next);
-    } else if (!inPlace) {
-      next.set(row);
-    }
-    pack.add(entryOfRow(name, next, found, ctx, require('../run/task')));
-    if (inPlace) {
-      if (found !== null) {
-        checks[i] = found;
-        anyChecks = true;
-      }
-    } else {
-      collector.add({ symbol: name }, found);
-    }
-  });
-  if (!inPlace) {
-    for (const g of groups) {
-      if (index.has(g.symbol)) continue;
-      computeFresh(orderSeries(g, newTally()), collector);
-    }
-  }
+  if (parsed.needsWholeFile || parsed.ignored || taken === null) return null;
 
   result.rows = entry.rows + parsed.rows;
   addTally(result, entry.tally);
@@ -271,10 +311,10 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh) {
     tally: tallyOf(result),
     decimalComma,
     appendable: printed.endsWithLine && reader.extent === printed.print[0],
-    names: inPlace ? entry.names : collector.names,
-    checks: inPlace ? (anyChecks ? checks : null) : collector.checks,
+    names: taken.names,
+    checks: taken.checks,
   };
-  return { entry: next, slots: inPlace ? slots : collector.joined() };
+  return { entry: next, slots: taken.slots };
 }
 
 module.exports = { readCapturing, readAppended, entryOfRow, RowCollector };

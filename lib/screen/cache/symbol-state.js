@@ -57,7 +57,8 @@ const TAIL_AT = ATR_AT + ATR_SLOTS;
 const TAIL_COLUMNS = ['dates', 'high', 'low', 'close', 'volume'];
 
 // The tail's layout for a parameter vector: { lengths: { column: slots },
-// width } with every column at least TAIL_BARS long and each raised to what
+// ends, width } (`ends`: where each column ends in a row) with every
+// column at least TAIL_BARS long and each raised to what
 // the record reads of it (the dates and closes of the bad-price gate's
 // window, the closes of the momentum scores, the highs of the high window,
 // the volumes of the traded-value window); null when the parameters reach
@@ -71,12 +72,15 @@ function tailLayout(params) {
     close: Math.max(TAIL_BARS, MIN_PRIOR_BARS, lookback),
     volume: Math.max(TAIL_BARS, params[PARAM.volumeWindow]),
   };
+  // Where each column ends in a row (its last slot is ends[key] - 1).
+  const ends = {};
   let width = TAIL_AT;
   for (const key of TAIL_COLUMNS) {
     if (lengths[key] > MAX_TAIL_BARS) return null;
     width += lengths[key];
+    ends[key] = width;
   }
-  return { lengths, width };
+  return { lengths, ends, width };
 }
 
 // The width of a row, in doubles.
@@ -121,32 +125,33 @@ function heldOf(row, tail, bars) {
   return out;
 }
 
-// Fills `ring` with the newest values of `values` (a column's held
-// values), oldest first; with `times`, each value multiplied by the value of
-// the same bar in `times` (traded value: close × volume, as RecordState.push
-// computes it).
-function fillRing(ring, values, times) {
-  const n = Math.min(values.length, ring.limit, times === undefined ? Infinity : times.length);
+// Fills `ring` with the newest of the `held` values of a row's column
+// that ends at `end`, oldest first; with `timesEnd`, each value multiplied
+// by the value of the same bar in the column ending there (traded value:
+// close × volume, as RecordState.push computes it).
+function fillRing(ring, row, end, held, timesEnd) {
+  const n = Math.min(held, ring.limit);
   const data = ring.data;
-  const from = values.length - n;
+  const from = end - n;
   ring.start = 0;
   ring.length = n;
-  if (times === undefined) {
-    for (let k = 0; k < n; k++) data[k] = values[from + k];
+  if (timesEnd === undefined) {
+    for (let k = 0; k < n; k++) data[k] = row[from + k];
   } else {
-    const at = times.length - n;
-    for (let k = 0; k < n; k++) data[k] = values[from + k] * times[at + k];
+    const at = timesEnd - n;
+    for (let k = 0; k < n; k++) data[k] = row[from + k] * row[at + k];
   }
 }
 
 // The shared RecordState (recordState) set to the state a row holds.
 function restore(row, params, tail) {
   const { state } = recordState(params, tail);
-  const held = heldOf(row, tail, row[META.bars]);
+  const bars = row[META.bars];
+  const { ends, lengths } = tail;
   state.now.s.set(row.subarray(STATES_AT, STATES_AT + FIELD_COUNT));
-  fillRing(state.closes, held.close);
-  fillRing(state.tradedValues, held.close, held.volume);
-  fillRing(state.highs, held.high);
+  fillRing(state.closes, row, ends.close, Math.min(bars, lengths.close));
+  fillRing(state.tradedValues, row, ends.close, Math.min(bars, lengths.close, lengths.volume), ends.volume);
+  fillRing(state.highs, row, ends.high, Math.min(bars, lengths.high));
   return state;
 }
 
@@ -209,25 +214,28 @@ function extendRow(row, bars, params, tail, into) {
   next.set(state.record(), RECORD_AT);
   next.set(state.now.s, STATES_AT);
   const atr = next.subarray(ATR_AT, ATR_AT + ATR_SLOTS);
-  atr.set(row.subarray(ATR_AT, ATR_AT + ATR_SLOTS));
-  let prevClose = n > 0 ? tailOf(row, tail).close[tail.lengths.close - 1] : NaN;
+  if (next !== row) atr.set(row.subarray(ATR_AT, ATR_AT + ATR_SLOTS));
+  let prevClose = n > 0 ? row[tail.ends.close - 1] : NaN;
   for (let i = 0; i < m; i++) {
     atrStep(atr, bars.high[i], bars.low[i], prevClose);
     prevClose = bars.close[i];
   }
-  const old = tailOf(row, tail);
-  const t = tailOf(next, tail);
   for (const key of TAIL_COLUMNS) {
     // The old values that stay, moved left by m, then the new ones.
-    const length = t[key].length;
-    const shift = Math.min(m, length);
-    if (shift < length) t[key].set(old[key].subarray(shift), 0);
-    t[key].set(bars[key].subarray(m - shift, m), length - shift);
+    const end = tail.ends[key];
+    const from = end - tail.lengths[key];
+    const shift = Math.min(m, end - from);
+    if (next === row) row.copyWithin(from, from + shift, end);
+    else next.set(row.subarray(from + shift, end), from);
+    const values = bars[key];
+    for (let k = 0; k < shift; k++) next[end - shift + k] = values[m - shift + k];
   }
   // The fields from the new tail and ATR state (fields.js: the same
   // numbers as from every bar).
-  const held = readRow(next, tail).tail;
-  tailFields(held.high, held.low, held.close, held.volume, held.close.length, atrValue(atr), next, FIELDS_AT);
+  const held = Math.min(n + m, TAIL_BARS);
+  const { ends } = tail;
+  tailFields(next.subarray(ends.high - held, ends.high), next.subarray(ends.low - held, ends.low),
+    next.subarray(ends.close - held, ends.close), next.subarray(ends.volume - held, ends.volume), held, atrValue(atr), next, FIELDS_AT);
   return next;
 }
 
@@ -270,11 +278,24 @@ function rowLastDate(row) {
   return row[META.lastDate];
 }
 
+// What a row says of itself in a few numbers: { bars, firstDate,
+// lastDate, adjusted }.
+function rowMeta(row) {
+  return {
+    bars: row[META.bars], firstDate: row[META.firstDate], lastDate: row[META.lastDate], adjusted: (row[META.flags] & ADJUSTED) !== 0,
+  };
+}
+
+// The last value of a tail column.
+function tailLast(row, tail, key) {
+  return row[tail.ends[key] - 1];
+}
+
 function rowAdjusted(row) {
   return (row[META.flags] & ADJUSTED) !== 0;
 }
 
 module.exports = {
-  rowRecord, rowFields, rowCloses, rowLastDate, rowAdjusted,
+  rowRecord, rowFields, rowCloses, rowLastDate, rowAdjusted, rowMeta, tailLast,
   TAIL_BARS, MAX_TAIL_BARS, TAIL_COLUMNS, tailLayout, rowWidth, buildRow, extendRow, readRow,
 };
