@@ -10,12 +10,12 @@ const { collectInputs } = require('./inputs/collect');
 const { sampleNames, sampleCalendar } = require('./inputs/sample');
 const { runPool, startWorkers, poolSize } = require('./run/pool');
 const { mergeParts } = require('./run/merge-parts');
-const { unpackRecords, emptyResult, now, runTask, joinPacks } = require('./run/task');
+const { unpackRecords, emptyResult, now } = require('./run/task');
 const { checkScreenOptions } = require('./screen-options');
 const { SKIPPED_ROWS } = require('./read/skipped-rows');
 const { rsRatings, trendChecks, rowValue, fromHighPct, isStale } = require('./rate/rank');
 const { screenSettings, taskContext } = require('./settings');
-const { ScreenCache } = require('./cache/screen-cache');
+const { CacheShards } = require('./cache/shards');
 
 function unratedReason(decoded, entry, params) {
   if (decoded.status === STATUS_SHORT_HISTORY) {
@@ -96,45 +96,25 @@ function fileTasks(files, workers, partBytes) {
   return tasks;
 }
 
-// fileTasks, with the screen's cache: a file the cache holds as it is
-// becomes a 'cached' task, one that may only have grown an 'append' task
-// (cache/file-task.js), and one read whole keeps what the cache needs
-// (`capture`). Every task carries its walk entry (`input`).
-function cachedFileTasks(files, workers, partBytes, cache) {
+// fileTasks, with the screen's cache: a file goes to the thread of its
+// shard of the cache (a 'shard' task), unless it is read in parts or its
+// name is not text.
+function cachedFileTasks(files, workers, partBytes) {
   const tasks = [];
   for (const input of files) {
-    const { file, path, symbol, stamp } = input;
-    const plan = cache.planFor(input);
-    if (plan !== null && plan.reuse) {
-      tasks.push({ id: tasks.length, kind: 'cached', file, path, symbol, input, cached: plan.reuse });
-    } else if (plan !== null) {
+    const { file, path, symbol, size, stamp } = input;
+    if (typeof path === 'string' && stamp !== undefined && (size ?? 0) <= (partBytes || SPLIT_BYTES)) {
       tasks.push({
-        id: tasks.length, kind: 'append', file, path, symbol, stamp, size: input.size, input, entry: plan.append.entry, slots: plan.append.slots,
+        id: tasks.length, kind: 'shard', shard: CacheShards.shardOf(input), file, path, symbol, size, stamp,
       });
-    } else {
-      for (const t of fileTasks([input], workers, partBytes)) {
-        t.id = tasks.length;
-        if (t.kind === 'file') {
-          t.capture = true;
-          t.stamp = stamp;
-        }
-        // The walk entry stays on this thread.
-        Object.defineProperty(t, 'input', { value: input, enumerable: false });
-        tasks.push(t);
-      }
+      continue;
+    }
+    for (const t of fileTasks([input], workers, partBytes)) {
+      t.id = tasks.length;
+      tasks.push(t);
     }
   }
   return tasks;
-}
-
-function cacheStats(tasks, results) {
-  const stats = { reused: 0, appended: 0, whole: 0 };
-  tasks.forEach((t, i) => {
-    if (t.kind === 'cached') stats.reused++;
-    else if (t.kind === 'append' && !(results[i] && results[i].appendFailed)) stats.appended++;
-    else if (t.kind !== 'part' || t.part === 0) stats.whole++;
-  });
-  return stats;
 }
 
 // options (checked by screen-options.js):
@@ -196,31 +176,26 @@ async function screen(given) {
   const notices = [];
   // Each worker makes its task context from its own copy of the settings.
   const workerData = { settings };
-  // The cache (cache/screen-cache.js), when the screen keeps one; its tasks
-  // run on this thread with this context.
-  let cache = null;
-  let mainContext = null;
-  if (settings.cache !== null && settings.paths.length > 0) {
-    mainContext = taskContext(settings);
-    // This thread's tasks take the cache's rows on where they lie.
-    mainContext.inPlace = true;
-    if (mainContext.tail !== null) cache = new ScreenCache(settings, mainContext, notices).load();
-  }
+  // The cache (cache/), when the screen keeps one: its threads start now
+  // and read their shards while the folders are walked.
+  const shards = settings.cache !== null && settings.paths.length > 0 && taskContext(settings).tail !== null
+    ? new CacheShards(settings, settings.workerMemoryMb) : null;
   // Workers boot (tens of milliseconds each) while the folders are walked;
-  // with a cache, only when the files turn out to need them.
+  // with a cache, only when files turn out to need them.
   let booting = [];
   if (settings.sample === null) {
-    if (!options.inputs && !(cache && cache.exists)) {
+    if (!options.inputs && shards === null) {
       booting = startWorkers(poolSize(settings.workers, Infinity).size, { workerData, memoryMb: settings.workerMemoryMb });
     }
     try {
       const { files, problems } = options.inputs || collectInputs(paths);
       skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
       const workers = poolSize(settings.workers, files.length).size;
-      tasks = cache === null ? fileTasks(files, workers, settings.partBytes) : cachedFileTasks(files, workers, settings.partBytes, cache);
+      tasks = shards === null ? fileTasks(files, workers, settings.partBytes) : cachedFileTasks(files, workers, settings.partBytes);
       source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
     } catch (err) {
       for (const w of booting) w.terminate().catch(() => {});
+      if (shards !== null) shards.stop();
       throw err;
     }
   } else {
@@ -242,34 +217,43 @@ async function screen(given) {
     done++;
     if (options.onProgress) options.onProgress(done, tasks.length);
   };
-  // Files taken from the cache as they are, and files that only grew, are
-  // done on this thread (a file's new rows cost less than a message);
-  // the rest go to the pool.
-  const here = cache === null ? [] : tasks.filter((t) => t.kind === 'cached' || t.kind === 'append');
-  const pooled = here.length === 0 ? tasks : tasks.filter((t) => t.kind !== 'cached' && t.kind !== 'append');
-  const { size, notice } = poolSize(settings.workers, pooled.length);
-  if (notice && pooled.length > 0) notices.push(notice);
-  if (pooled.length > 0 && booting.length === 0 && cache !== null) {
-    booting = startWorkers(size, { workerData, memoryMb: settings.workerMemoryMb });
+  // With a cache, the files go to the threads of their shards; files read
+  // in parts (and any a shard's thread could not screen) to the pool.
+  let cacheCounts = null;
+  let pooled = tasks;
+  let fromShards = null;
+  if (shards !== null) {
+    pooled = tasks.filter((t) => t.kind !== 'shard');
+    fromShards = shards.run(tasks.filter((t) => t.kind === 'shard'), onResult);
   }
-  const pool = runPool(pooled, {
-    size,
-    started: booting,
-    workerData,
-    memoryMb: settings.workerMemoryMb,
-    failed: (task, reason) => emptyResult(task.id, { file: task.file, line: 0, reason }),
-    onResult,
-  });
-  for (const task of here) {
-    if (task.kind === 'cached') {
-      onResult(cache.reusedResult(task.id, task.cached));
-    } else {
-      const r = runTask(task, mainContext);
-      joinPacks([r]);
-      onResult(r);
+  let workerCount = 0;
+  const runPooled = (list) => {
+    const { size, notice } = poolSize(settings.workers, list.length);
+    if (workerCount === 0) workerCount = size;
+    if (notice && list.length > 0) notices.push(notice);
+    if (list.length > 0 && booting.length === 0 && shards !== null) {
+      booting = startWorkers(size, { workerData, memoryMb: settings.workerMemoryMb });
+    }
+    const started = booting;
+    booting = [];
+    return runPool(list, {
+      size,
+      started,
+      workerData,
+      memoryMb: settings.workerMemoryMb,
+      failed: (task, reason) => emptyResult(task.id, { file: task.file, line: 0, reason }),
+      onResult,
+    });
+  };
+  await runPooled(pooled);
+  if (fromShards !== null) {
+    const { counts, failed } = await fromShards;
+    cacheCounts = counts;
+    if (failed.length > 0) {
+      await runPooled(failed.map((t) => ({ ...t, kind: 'file' })));
+      cacheCounts.whole += failed.length;
     }
   }
-  await pool;
   const computed = now();
 
   const time = { read: 0, parse: 0, compute: 0, merge: 0 };
@@ -302,7 +286,6 @@ async function screen(given) {
       files.ignored++;
       continue;
     }
-    if (cache !== null) cache.keep(task.input, r.cache);
     for (const { kind } of SKIPPED_ROWS) {
       if (r[kind] > 0) files[kind].push({ file: task.file, count: r[kind], line: r.firstSkipped[kind] });
     }
@@ -372,7 +355,7 @@ async function screen(given) {
     || (a.symbol < b.symbol ? -1 : a.symbol > b.symbol ? 1 : 0));
   unrated.sort((a, b) => (a.symbol < b.symbol ? -1 : a.symbol > b.symbol ? 1 : 0));
 
-  if (cache !== null) cache.save();
+  if (shards !== null) notices.push(...await shards.finish());
   const finished = now();
   return {
     settings,
@@ -392,11 +375,11 @@ async function screen(given) {
       tasks: tasks.length,
       symbols: entries.length,
       rows,
-      workers: size,
+      workers: workerCount,
       parts: tasks.filter((t) => t.kind === 'part').length,
       // With a cache: the files taken from it as they were, those read on
       // from where the last screen stopped, and those read whole.
-      cache: cache === null ? null : cacheStats(tasks, results),
+      cache: cacheCounts,
       time: { ...time, wall: finished - started, pool: computed - started },
     },
   };

@@ -30,10 +30,22 @@ function dataKey(paths) {
   return paths.map((p) => path.resolve(String(p)));
 }
 
-// The cache file of a screen of `paths` in `folder`.
-function cacheFile(folder, paths) {
+// The cache of a screen is kept in this many files (shards), each the
+// cache of the files whose names fall to it (shardOf), each read, taken on
+// and written by a thread of its own.
+const SHARDS = 2;
+
+// The shard of a file's name: a 32-bit hash of it, modulo SHARDS.
+function shardOf(name) {
+  let h = 0x811c9dc5;
+  for (let i = 0; i < name.length; i++) h = Math.imul(h ^ name.charCodeAt(i), 0x01000193);
+  return (h >>> 0) % SHARDS;
+}
+
+// The cache file of shard `shard` of a screen of `paths` in `folder`.
+function cacheFile(folder, paths, shard) {
   const digest = crypto.createHash('sha256').update(dataKey(paths).join('\n')).digest('hex').slice(0, 20);
-  return path.join(folder, `${PREFIX}${digest}${SUFFIX}`);
+  return path.join(folder, `${PREFIX}${digest}-${shard}${SUFFIX}`);
 }
 
 // True for the name of a cache file, or of one being written.
@@ -42,5 +54,5 @@ function isCacheName(name) {
 }
 
 module.exports = {
-  defaultCacheFolder, cacheFile, dataKey, isCacheName, DEFAULT_CACHE_FOLDER_TEXT,
+  defaultCacheFolder, cacheFile, dataKey, isCacheName, shardOf, SHARDS, DEFAULT_CACHE_FOLDER_TEXT,
 };

@@ -30,9 +30,10 @@ function cacheKey(settings, ctx) {
 
 class ScreenCache {
   // `ctx`: the task context of the screen (settings.js); `notices` the
-  // screen's list, where what went wrong with the cache is said in one line.
-  constructor(settings, ctx, notices) {
-    this.file = cacheFile(settings.cache, settings.paths);
+  // screen's list, where what went wrong with the cache is said in one line;
+  // `shard`: which of the cache's files (location.js).
+  constructor(settings, ctx, notices, shard) {
+    this.file = cacheFile(settings.cache, settings.paths, shard);
     this.paths = dataKey(settings.paths);
     this.key = cacheKey(settings, ctx);
     this.ctx = ctx;

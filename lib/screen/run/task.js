@@ -309,4 +309,5 @@ function transferables(result) {
 
 module.exports = {
   runTask, emptyResult, computeOne, readOptionsOf, now, transferables, joinPacks, unpackRecords, badPriceNote, partialRecord,
+  RecordPack,
 };

@@ -19,6 +19,7 @@ const { sampleBars } = require('../../../lib/screen/inputs/sample');
 const { formatDateKey } = require('../../../lib/dates');
 const { defaultParams, PARAM_NAMES } = require('../../../lib/api');
 const { readCacheFile, writeCacheFile } = require('../../../lib/screen/cache/store');
+const { SHARDS } = require('../../../lib/screen/cache/location');
 const { bulkStates } = require('../../../lib/screen/cache/bulk-states');
 const { BarStates } = require('../../../lib/js-engine/record-state');
 const { seededRandom } = require('../support/helpers');
@@ -362,11 +363,13 @@ test('cache: a change of read option, parameter or package version reads every f
   }
   // A cache written by another version of the package.
   await sameAsUncached(dir, folder);
-  const file = path.join(folder, fs.readdirSync(folder)[0]);
-  const { description, rows: data } = readCacheFile(file);
-  const key = JSON.parse(description.key);
-  key.version = '0.0.1';
-  writeCacheFile(file, { ...description, key: JSON.stringify(key) }, [data]);
+  for (const name of fs.readdirSync(folder)) {
+    const file = path.join(folder, name);
+    const { description, rows: data } = readCacheFile(file);
+    const key = JSON.parse(description.key);
+    key.version = '0.0.1';
+    writeCacheFile(file, { ...description, key: JSON.stringify(key) }, [data]);
+  }
   const stats = await sameAsUncached(dir, folder);
   assert.deepEqual(only(stats), counts(0, 0, 4));
   assert.deepEqual(stats.notices, []);
@@ -388,13 +391,17 @@ for (const d of DAMAGE) {
     const dir = makeFolder(symbolFiles());
     const folder = freshCacheFolder();
     await sameAsUncached(dir, folder);
-    const file = path.join(folder, fs.readdirSync(folder)[0]);
-    fs.writeFileSync(file, d.damage(fs.readFileSync(file)));
+    for (const name of fs.readdirSync(folder)) {
+      const file = path.join(folder, name);
+      fs.writeFileSync(file, d.damage(fs.readFileSync(file)));
+    }
     const stats = await sameAsUncached(dir, folder);
     assert.deepEqual(only(stats), counts(0, 0, 4));
-    assert.equal(stats.notices.length, 1);
-    assert.match(stats.notices[0], d.why);
-    assert.doesNotMatch(stats.notices[0], /\n/);
+    assert.equal(stats.notices.length, SHARDS);
+    for (const notice of stats.notices) {
+      assert.match(notice, d.why);
+      assert.doesNotMatch(notice, /\n/);
+    }
     const again = await sameAsUncached(dir, folder);
     assert.deepEqual(only(again), counts(4, 0, 0));
     assert.deepEqual(again.notices, []);
@@ -408,8 +415,8 @@ test('cache: a cache that cannot be written costs a notice, not the screen', asy
   const folder = path.join(blocker, 'cache');
   const stats = await sameAsUncached(dir, folder);
   assert.deepEqual(only(stats), counts(0, 0, 4));
-  assert.equal(stats.notices.length, 1);
-  assert.match(stats.notices[0], /^cache not written to .*a-file.*: ENOTDIR; the screen is not affected$/);
+  assert.equal(stats.notices.length, SHARDS);
+  for (const notice of stats.notices) assert.match(notice, /^cache not written to .*a-file.*: ENOTDIR; the screen is not affected$/);
 });
 
 // The command line, started in the background.
@@ -454,19 +461,22 @@ test('cache: the command line keeps it in --cache DIR or the default folder, not
   assert.deepEqual(fs.readdirSync(cacheRoot).filter((n) => n.startsWith('screen-')), before);
   r = run('screen', dir, '--cache', folder);
   assert.equal(r.status, 0, r.stderr);
-  assert.equal(fs.readdirSync(folder).filter((n) => n.endsWith('.cache')).length, 1);
+  assert.equal(fs.readdirSync(folder).filter((n) => n.endsWith('.cache')).length, SHARDS);
   r = run('screen', dir);
   assert.equal(r.status, 0, r.stderr);
-  assert.equal(fs.readdirSync(cacheRoot).filter((n) => n.startsWith('screen-')).length, before.length + 1);
+  assert.equal(fs.readdirSync(cacheRoot).filter((n) => n.startsWith('screen-')).length, before.length + SHARDS);
 
   r = run('cache', 'info', '--cache', folder);
   assert.equal(r.status, 0, r.stderr);
-  assert.match(r.stdout, /1 cache file, [\d.]+ MB/);
-  assert.match(r.stdout, /4 files, 4 symbols/);
+  assert.match(r.stdout, new RegExp(`${SHARDS} cache files, [\\d.]+ MB`));
+  // Every file is in one shard.
+  const counted = [...r.stdout.matchAll(/(\d+) files?, (\d+) symbols?/g)];
+  assert.equal(counted.reduce((sum, m) => sum + Number(m[1]), 0), 4, r.stdout);
+  assert.equal(counted.reduce((sum, m) => sum + Number(m[2]), 0), 4, r.stdout);
   assert.ok(r.stdout.includes(dir), r.stdout);
   r = run('cache', 'clear', '--cache', folder);
   assert.equal(r.status, 0, r.stderr);
-  assert.match(r.stdout, /1 cache file deleted/);
+  assert.match(r.stdout, new RegExp(`${SHARDS} cache files deleted`));
   assert.deepEqual(fs.readdirSync(folder), []);
   r = run('cache', 'info', '--cache', folder);
   assert.match(r.stdout, /0 cache files, 0\.0 MB/);
@@ -487,7 +497,7 @@ test('cache: its size follows the symbols, not the history', async () => {
     const dir = makeFolder(symbolFiles(bars));
     const folder = freshCacheFolder();
     await screen({ paths: [dir], cache: folder });
-    return fs.statSync(path.join(folder, fs.readdirSync(folder)[0])).size;
+    return fs.readdirSync(folder).reduce((sum, name) => sum + fs.statSync(path.join(folder, name)).size, 0);
   };
   const short = await size(330);
   const long = await size(420);
