@@ -2,18 +2,20 @@
 // What the cache remembers of a file's bytes, to tell a file that only grew
 // from one whose old content changed: hashes of a few blocks spread over
 // the content read, each with its offset and length, the content's length
-// first: [size, offset, length, hash, offset, length, hash, ...]. The first block covers the
-// header and first rows (FIRST_BYTES), the others BLOCK_BYTES: two inside
-// the content and the one that ends it. A file that still has those
+// first: [size, offset, length, hash, offset, length, hash, ...]. Each
+// block is BLOCK_BYTES long (or the whole content, when shorter): the first
+// (the header and first rows), two inside the content and the one that
+// ends it. A file that still has those
 // blocks, at least as long as the content read, is taken to have only
 // grown.
 //
 // The hash is two 32-bit multiplicative lanes over the block's 32-bit
 // words (its last bytes one by one), folded into one exact double.
 //
-// A file that grew is looked at through a BlockReader: its first block and
-// everything from the old content's last block on are read once each, and
-// the reading of the new rows takes its bytes from there.
+// A file that grew is looked at through a BlockReader: its first
+// FIRST_BYTES (the header's usual reach) and everything from the old
+// content's last block on are read once each, and the reading of the new
+// rows takes its bytes from there.
 
 const FIRST_BYTES = 4096;
 const BLOCK_BYTES = 1024;
@@ -24,10 +26,10 @@ const TAIL_READ_BYTES = 1 << 20;
 const LF = 10;
 
 // Per thread: an aligned buffer for hashing, and its 32-bit words.
-const scratch = Buffer.from(new ArrayBuffer(FIRST_BYTES));
+const scratch = Buffer.from(new ArrayBuffer(BLOCK_BYTES));
 const scratchWords = new Int32Array(scratch.buffer);
 
-// Hash of bytes b[from, from + length), length <= FIRST_BYTES.
+// Hash of bytes b[from, from + length), length <= BLOCK_BYTES.
 function hashBytes(b, from, length) {
   const a = scratch;
   b.copy(a, 0, from, from + length);
@@ -52,7 +54,7 @@ function hashBytes(b, from, length) {
 // The blocks of content `size` bytes long: [{ offset, length }], first,
 // inner, last.
 function blocksOf(size) {
-  const blocks = [{ offset: 0, length: Math.min(FIRST_BYTES, size) }];
+  const blocks = [{ offset: 0, length: Math.min(BLOCK_BYTES, size) }];
   for (const share of INNER_SHARES) {
     const offset = Math.max(0, Math.min(Math.floor(size * share), size - BLOCK_BYTES));
     blocks.push({ offset, length: Math.min(BLOCK_BYTES, size - offset) });
@@ -151,7 +153,7 @@ function wellFormed(print) {
   for (let k = 1; k < print.length; k += 3) {
     const [offset, length] = [print[k], print[k + 1]];
     if (!Number.isSafeInteger(offset) || !Number.isSafeInteger(length) || offset < 0 || length < 0
-      || length > FIRST_BYTES || offset + length > print[0]) return false;
+      || length > BLOCK_BYTES || offset + length > print[0]) return false;
   }
   return true;
 }
@@ -174,12 +176,12 @@ function readGrown(source, print) {
 }
 
 // The print of a grown file's content of `size` bytes, read through
-// `reader` after readGrown found the old `print`'s blocks: the inner
-// blocks of the old print are kept (they were just found unchanged), the
-// first and last are taken anew.
+// `reader` after readGrown found the old `print`'s blocks: the first block
+// (when it was whole) and the inner ones of the old print are kept (they
+// were just found unchanged), the last is taken anew.
 function grownPrint(reader, print, size) {
-  const first = Math.min(FIRST_BYTES, size);
-  const next = [size, 0, first, reader.blockHash(0, first)];
+  const first = Math.min(BLOCK_BYTES, size);
+  const next = [size, 0, first, first === print[2] ? print[3] : reader.blockHash(0, first)];
   for (let k = 4; k + 3 < print.length; k += 3) next.push(print[k], print[k + 1], print[k + 2]);
   const last = Math.max(0, size - BLOCK_BYTES);
   next.push(last, size - last, reader.blockHash(last, size - last));

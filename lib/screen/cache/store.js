@@ -23,7 +23,7 @@ const path = require('path');
 const crypto = require('crypto');
 
 const MAGIC = Buffer.from('VLMSCRN\0', 'latin1');
-const FORMAT_VERSION = 6;
+const FORMAT_VERSION = 7;
 const HEADER_BYTES = 64;
 
 function digestOf(bytes) {
