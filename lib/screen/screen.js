@@ -97,13 +97,14 @@ function fileTasks(files, workers, partBytes) {
 }
 
 // fileTasks, with the screen's cache: a file goes to the thread of its
-// shard of the cache (a 'shard' task), unless it is read in parts or its
+// shard of the cache (a 'shard' task), which reads it whole the first time
+// however large (a large file's new rows are then read alone), unless its
 // name is not text.
 function cachedFileTasks(files, workers, partBytes) {
   const tasks = [];
   for (const input of files) {
     const { file, path, symbol, size, stamp } = input;
-    if (typeof path === 'string' && stamp !== undefined && (size ?? 0) <= (partBytes || SPLIT_BYTES)) {
+    if (typeof path === 'string' && stamp !== undefined) {
       tasks.push({
         id: tasks.length, kind: 'shard', shard: CacheShards.shardOf(input), file, path, symbol, size, stamp,
       });

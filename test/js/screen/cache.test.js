@@ -263,15 +263,15 @@ test('cache: a long file of many symbols gains rows, and a symbol', async () => 
   assert.deepEqual(only(await sameAsUncached(dir, folder)), counts(0, 0, 1));
 });
 
-test('cache: a long file read in parts', async () => {
+test('cache: a long file that a screen without the cache reads in parts', async () => {
   const dir = makeFolder({ 'all.csv': LONG_HEADER + longRows(0, 400, 4) });
   const folder = freshCacheFolder();
   const options = { partBytes: 20000 };
-  await sameAsUncached(dir, folder, options);
+  assert.deepEqual(only(await sameAsUncached(dir, folder, options)), counts(0, 0, 1));
   append(dir, 'all.csv', longRows(400, 402, 4));
-  await sameAsUncached(dir, folder, options);
+  assert.deepEqual(only(await sameAsUncached(dir, folder, options)), counts(0, 1, 0));
   append(dir, 'all.csv', longRows(402, 404, 4));
-  await sameAsUncached(dir, folder, options);
+  assert.deepEqual(only(await sameAsUncached(dir, folder, options)), counts(0, 1, 0));
 });
 
 test('cache: a file of rows newest first is read whole when it changes', async () => {
