@@ -119,12 +119,13 @@ function main() {
   const uncached = screenOnce('uncached', ['--no-cache']);
   const building = screenOnce('building', []);
   if (!building.report.equals(uncached.report)) throw new Error('the building screen\'s report differs from the uncached one');
-  const cacheFiles = fs.readdirSync(cacheDir).filter((n) => n.endsWith('.cache'));
-  const cacheFile = path.join(cacheDir, cacheFiles[0]);
-  const saved = fs.readFileSync(cacheFile);
+  // The cache's files (one per shard), as the building run left them.
+  const saved = fs.readdirSync(cacheDir).filter((n) => n.endsWith('.cache'))
+    .map((name) => ({ file: path.join(cacheDir, name), bytes: fs.readFileSync(path.join(cacheDir, name)) }));
+  const cacheBytes = saved.reduce((sum, s) => sum + s.bytes.length, 0);
   console.log(`uncached  ${(uncached.ms / 1000).toFixed(3)} s`);
   console.log(`building  ${(building.ms / 1000).toFixed(3)} s (${(building.ms / uncached.ms).toFixed(2)} of uncached)`);
-  console.log(`cache     ${(saved.length / 1048576).toFixed(1)} MB`);
+  console.log(`cache     ${(cacheBytes / 1048576).toFixed(1)} MB in ${saved.length} files`);
 
   const files = appendDays(data);
   console.log(`appended ${days} day(s) to ${files} files`);
@@ -132,7 +133,7 @@ function main() {
   const plain = [];
   const ratios = [];
   for (let k = 0; k < repeat; k++) {
-    fs.writeFileSync(cacheFile, saved);
+    for (const s of saved) fs.writeFileSync(s.file, s.bytes);
     const c = screenOnce(`cached-${k}`, []);
     const u = screenOnce(`uncached-grown-${k}`, ['--no-cache']);
     if (!c.report.equals(u.report)) throw new Error(`run ${k}: the cached screen's report differs from the uncached one`);

@@ -279,7 +279,12 @@ export interface ScreenResult {
   };
   /** Adjustments the run made, such as a capped worker count. */
   notices?: string[];
-  stats: { tasks: number; symbols: number; rows: number; workers: number; [more: string]: unknown };
+  stats: {
+    tasks: number; symbols: number; rows: number; workers: number;
+    /** With a cache: the files taken from it as they were, read on from where the last screen stopped, read whole. */
+    cache: { reused: number; appended: number; whole: number } | null;
+    [more: string]: unknown;
+  };
 }
 
 export function screen(options?: ScreenOptions): Promise<ScreenResult>;

@@ -1,8 +1,8 @@
 'use strict';
-// The reading side of the screen's cache, run where tasks run (a worker, or
-// the main thread): a file read whole while what the cache keeps of it is
-// recorded, and a file that only grew read from where the last screen
-// stopped, its symbols' saved rows taken on from there.
+// The reading side of the screen's cache, run by runTask in the thread of
+// the file's shard (shard-worker.js): a file read whole while what the
+// cache keeps of it is recorded, and a file that only grew read from where
+// the last screen stopped, its symbols' saved rows taken on from there.
 //
 // What the cache keeps of a file (an `entry`, plain data) besides its
 // symbols' rows (symbol-state.js, one Float64Array for the file):

@@ -1,8 +1,8 @@
 'use strict';
-// The screen's cache, on the main thread: which files can be taken from the
-// cache as they are, which only grew (read from where the last screen
-// stopped) and which are read whole; then the new cache, written once the
-// screen is done.
+// One shard of the screen's cache, in the thread that holds it
+// (shard-worker.js): which files can be taken from the cache as they are,
+// which only grew (read from where the last screen stopped) and which are
+// read whole; then the new shard, written once its files are screened.
 //
 // Nothing in the cache can change a result: a cache made under another
 // package version, other read options or parameters is not used; a
