@@ -220,6 +220,13 @@ function emptyResult(id, error) {
   };
 }
 
+// cache/file-task.js, required when first needed (it requires this file).
+let cacheTaskModule = null;
+function cacheTasks() {
+  if (cacheTaskModule === null) cacheTaskModule = require('../cache/file-task');
+  return cacheTaskModule;
+}
+
 function runTask(task, ctx) {
   const result = emptyResult(task.id, null);
   const { time } = result;
@@ -232,7 +239,7 @@ function runTask(task, ctx) {
       // The cache's tasks (cache/file-task.js): a file that only grew, read
       // from where the last screen stopped, or a file read whole while its
       // symbols' rows are kept. An append that cannot go on is read whole.
-      const cacheTask = require('../cache/file-task');
+      const cacheTask = cacheTasks();
       let kept = null;
       if (task.kind === 'append') {
         kept = cacheTask.readAppended(task, ctx, result, readOptionsOf(ctx, time), pack, compute);
