@@ -13,7 +13,7 @@ const {
 } = require('../rate/rank');
 const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
-const { DEFAULT_CACHE_FOLDER_TEXT } = require('../cache/location');
+const { DEFAULT_CACHE_FOLDER_TEXT, SHARDS } = require('../cache/location');
 const { FORMATS, FORMAT_EXTENSIONS, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
 const { columnCatalogue, isSortable } = require('../report/columns');
 
@@ -439,7 +439,7 @@ function helpText() {
     ...wrap('sample  Writes a generated universe as DIR/<SYMBOL>.csv files (Date,Open,High,Low,Close,Volume); with the same settings it is the universe that `velmorant screen` screens without PATHs (--sample-symbols, --sample-years, --sample-seed).', WIDTH - 8).map((l, i) => (i === 0 ? l : `        ${l}`)),
     ...optionLines(optionsFor('sample')),
     '',
-    ...wrap('cache   info lists the cache files (the paths each was made for, its files and symbols, its size); clear deletes them. A screen keeps one file per set of PATHs, replaced whole each time.', WIDTH - 8).map((l, i) => (i === 0 ? l : `        ${l}`)),
+    ...wrap(`cache   info lists the cache files (the paths each was made for, its files and symbols, its size); clear deletes them. A screen keeps ${SHARDS} files per set of PATHs, each replaced whole each time.`, WIDTH - 8).map((l, i) => (i === 0 ? l : `        ${l}`)),
     '',
     ...wrap(`Trend filter: close above the three EMAs (with --trend sma the 50-, 150- and 200-bar simple averages), the emaPeriodB EMA above the emaPeriodC EMA (SMA150 above SMA200), close within --near-high percent of the highWindow high, and momentum above its value ${MOMENTUM_PRIOR_BARS} bars earlier.`, WIDTH),
     '',
