@@ -189,5 +189,5 @@ function grownPrint(reader, print, size) {
 }
 
 module.exports = {
-  printSource, readGrown, grownPrint, BlockReader, FIRST_BYTES, BLOCK_BYTES, TAIL_READ_BYTES,
+  printSource, readGrown, grownPrint, BlockReader, FIRST_BYTES, BLOCK_BYTES,
 };

@@ -26,7 +26,6 @@ const { orderSeries } = require('../read/series');
 const { scanBars, describeChecks } = require('../read/bar-checks');
 const { PARAM, SLOT, STATUS_BAD_PRICE, STATUS_SHORT_HISTORY } = require('../../layout');
 const { printSource, readGrown, grownPrint } = require('./file-print');
-const { prefetchedSource } = require('./prefetch');
 const {
   rowWidth, buildRow, extendRow, readRow, rowRecord, rowFields, rowCloses, rowLastDate, rowAdjusted, rowMeta, tailLast,
   TAIL_COLUMNS,
@@ -261,9 +260,7 @@ function readAppended(task, ctx, result, readOptions, pack, computeFresh) {
   const { entry, slots } = task;
   let source;
   try {
-    // What was read ahead of the file (prefetch.js), when it was.
-    source = task.prefetched ? prefetchedSource(task.path, task.prefetched, result.time)
-      : fileSource(task.path ?? task.file, result.time, task.size);
+    source = fileSource(task.path ?? task.file, result.time, task.size);
   } catch (err) {
     if (err instanceof InputError) return null;
     throw err;

@@ -15,7 +15,6 @@ const { parentPort, workerData } = require('worker_threads');
 const { taskContext } = require('../settings');
 const { runTask, joinPacks, RecordPack } = require('../run/task');
 const { ScreenCache } = require('./screen-cache');
-const { prefetch } = require('./prefetch');
 
 const ctx = taskContext(workerData.settings);
 // The shard's rows are taken on where they lie: this thread holds them.
@@ -36,22 +35,12 @@ function send(results) {
   parentPort.postMessage({ results }, [...buffers]);
 }
 
-parentPort.on('message', async ({ tasks }) => {
+parentPort.on('message', ({ tasks }) => {
   const counts = { reused: 0, appended: 0, whole: 0 };
-  // The blocks of the grown files are read ahead, all at once.
-  const inputs = tasks.map((t) => ({ file: t.file, path: t.path, symbol: t.symbol, size: t.size, stamp: t.stamp }));
-  const plans = inputs.map((input) => cache.planFor(input));
-  const grown = [];
-  plans.forEach((plan, k) => {
-    if (plan !== null && plan.append) grown.push(k);
-  });
-  const fetched = await prefetch(grown.map((k) => ({ path: inputs[k].path, size: inputs[k].size, print: plans[k].append.entry.print })));
-  const ahead = new Map(grown.map((k, j) => [k, fetched[j]]));
   let batch = [];
-  for (let k = 0; k < tasks.length; k++) {
-    const t = tasks[k];
-    const input = inputs[k];
-    const plan = plans[k];
+  for (const t of tasks) {
+    const input = { file: t.file, path: t.path, symbol: t.symbol, size: t.size, stamp: t.stamp };
+    const plan = cache.planFor(input);
     let r;
     if (plan !== null && plan.reuse) {
       r = cache.reusedResult(t.id, plan.reuse);
@@ -62,9 +51,7 @@ parentPort.on('message', async ({ tasks }) => {
       r.entries = undefined;
       counts.reused++;
     } else if (plan !== null) {
-      r = runTask({
-        ...t, kind: 'append', entry: plan.append.entry, slots: plan.append.slots, prefetched: ahead.get(k) || null,
-      }, ctx);
+      r = runTask({ ...t, kind: 'append', entry: plan.append.entry, slots: plan.append.slots }, ctx);
       if (r.appendFailed) counts.whole++;
       else counts.appended++;
     } else {

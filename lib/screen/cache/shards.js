@@ -16,10 +16,6 @@ const WORKER_FILE = path.join(__dirname, 'shard-worker.js');
 class CacheShards {
   // `settings`: the screen's (settings.js), with a cache folder.
   constructor(settings, memoryMb) {
-    // The shards read ahead many small blocks at once (prefetch.js): more
-    // threads for file reads than the four the pool starts with, when
-    // nobody chose a number and the pool has not started yet.
-    if (!process.env.UV_THREADPOOL_SIZE) process.env.UV_THREADPOOL_SIZE = '16';
     this.workers = Array.from({ length: SHARDS }, (_, shard) => {
       const options = { workerData: { settings, shard } };
       if (memoryMb) options.resourceLimits = { maxOldGenerationSizeMb: memoryMb };
