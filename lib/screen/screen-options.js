@@ -13,6 +13,8 @@ const { paramsVector, describe, PARAM_NAMES } = require('../api');
 const { DATE_FORMATS } = require('./read/fields');
 const { checkSampleOptions } = require('./inputs/sample');
 const { SORT_KEYS } = require('./report/render');
+const { RESERVED_NAMES } = require('./report/columns');
+const { columnNameProblem } = require('./inputs/groups-file');
 
 const PARSERS = ['auto', 'csv-parse'];
 
@@ -26,6 +28,19 @@ function oneOf(values) {
 
 const SORT_COLUMNS = [...new Set(Object.values(SORT_KEYS))];
 const SORT_DIRECTIONS = ['asc', 'desc'];
+// What a groups file adds to the columns rows may be sorted by.
+const GROUP_SORT_COLUMNS = ['groupRating', 'groupRank'];
+
+// The columns `sort` may name given the other options: with groups, the
+// group columns and the group's rating and rank too.
+function sortColumns(options) {
+  return options.groups ? [...SORT_COLUMNS, ...options.groups.columns, ...GROUP_SORT_COLUMNS] : SORT_COLUMNS;
+}
+
+function isGroups(v) {
+  return isObject(v) && Array.isArray(v.columns) && v.columns.length > 0 && v.columns.every((c) => typeof c === 'string')
+    && v.bySymbol instanceof Map;
+}
 
 function isSort(v) {
   return v === null || (isObject(v) && typeof v.key === 'string'
@@ -44,9 +59,10 @@ function wholeNumber(min) {
 }
 
 // name → { expects: the value in words, kind(v): the right kind of value,
-// allowed(v): within what the option takes, convert(v): the value screen()
-// works with (when it is not the value as given), got(v): the value in
-// words when describe() says too little }.
+// allowed(v, options): within what the option takes (given the options as
+// passed), convert(v): the value screen() works with (when it is not the
+// value as given), got(v): the value in words when describe() says too
+// little }.
 const SCREEN_OPTIONS = {
   paths: {
     expects: 'a non-empty array of strings, the files and folders to screen (leave it out to screen the built-in sample)',
@@ -112,9 +128,16 @@ const SCREEN_OPTIONS = {
     allowed: (v) => v >= 0,
   },
   sort: {
-    expects: `{ key, direction } with key one of ${oneOf(SORT_COLUMNS)} and direction ${oneOf(SORT_DIRECTIONS)} or null, or null for the rating order`,
+    expects: `{ key, direction } with key one of ${oneOf(SORT_COLUMNS)} (with groups, a group column, ${oneOf(GROUP_SORT_COLUMNS)}) and direction ${oneOf(SORT_DIRECTIONS)} or null, or null for the rating order`,
     kind: isSort,
-    allowed: (v) => v === null || (SORT_COLUMNS.includes(v.key) && (v.direction == null || SORT_DIRECTIONS.includes(v.direction))),
+    allowed: (v, options) => v === null
+      || (sortColumns(options).includes(v.key) && (v.direction == null || SORT_DIRECTIONS.includes(v.direction))),
+  },
+  groups: {
+    expects: 'what readGroupsFile returns: { columns, bySymbol } with column names that are field names of their own and a Map of symbol to values',
+    kind: isGroups,
+    allowed: (v) => v.columns.every((c) => columnNameProblem(c, RESERVED_NAMES) === null)
+      && new Set(v.columns.map((c) => c.toLowerCase())).size === v.columns.length,
   },
   top: wholeNumber(0),
   onProgress: {
@@ -139,7 +162,7 @@ function checkScreenOptions(options) {
     if (value === undefined) continue;
     const got = () => (o.got ? o.got(value) : describe(value));
     if (!o.kind(value)) throw new TypeError(`screen: ${name} must be ${o.expects}, got ${got()}`);
-    if (o.allowed && !o.allowed(value)) throw new RangeError(`screen: ${name} must be ${o.expects}, got ${got()}`);
+    if (o.allowed && !o.allowed(value, options)) throw new RangeError(`screen: ${name} must be ${o.expects}, got ${got()}`);
     checked[name] = o.convert ? o.convert(value) : value;
   }
   return checked;

@@ -14,6 +14,7 @@ const { unpackRecords, emptyResult, now } = require('./run/task');
 const { checkScreenOptions } = require('./screen-options');
 const { SKIPPED_ROWS } = require('./read/skipped-rows');
 const { rsRatings, trendChecks, fromHighPct, isStale } = require('./rate/rank');
+const { rateGroups } = require('./rate/groups');
 const { screenSettings, taskContext } = require('./settings');
 
 function unratedReason(decoded, entry, params) {
@@ -111,11 +112,15 @@ function fileTasks(files, workers, partBytes) {
 //   nearHighPct  trend filter's distance from the high, in percent
 //   maxStale     weekdays a symbol's last bar may lag the universe's latest
 //                bar and still be rated
+//   groups       { columns, bySymbol } as inputs/groups-file.js reads
+//                a groups file: every row gets its group fields and its
+//                group's rating and rank (rate/groups.js)
 //   only, onlyPassing, minValue, sort, top
 //                which rated rows the reports show (all by default): only
 //                these symbols, only those that pass the trend filter,
 //                only those trading at least minValue a day, in --sort
-//                order ({ key, direction }), the first `top` of them
+//                order ({ key, direction }; with groups, a group column,
+//                groupRating or groupRank too), the first `top` of them
 //   onProgress   (done, total) after each file or sample symbol
 // Returns { settings, source, rated, unrated, skipped, clashes, files,
 // notices, stats } (and params, nearHighPct and maxStale: the settings'):
@@ -130,6 +135,9 @@ function fileTasks(files, workers, partBytes) {
 //             row skipped (skipped-rows.js) the files with such rows, as
 //             [{ file, count, line }] (line: the first such row)
 //   notices   [string] things the run adjusted, e.g. a capped worker count
+//   groups    (with the groups option) { file, column, columns, list }:
+//             the groups of the first group column, strongest first
+//             (rate/groups.js)
 //   each rated/unrated entry has lastDateKey, its last bar as YYYYMMDD, and
 //             warnings, what the checks of its bars found (bar-checks.js:
 //             bars a hair outside their range, possible unadjusted splits)
@@ -292,6 +300,7 @@ async function screen(given) {
     || (b.record.momentum > a.record.momentum ? 1 : b.record.momentum < a.record.momentum ? -1 : 0)
     || (a.symbol < b.symbol ? -1 : a.symbol > b.symbol ? 1 : 0));
   unrated.sort((a, b) => (a.symbol < b.symbol ? -1 : a.symbol > b.symbol ? 1 : 0));
+  const groups = options.groups ? rateGroups(rated, unrated, options.groups) : null;
 
   const finished = now();
   return {
@@ -308,6 +317,7 @@ async function screen(given) {
     clashes,
     files,
     notices,
+    ...(groups ? { groups } : {}),
     stats: {
       tasks: tasks.length,
       symbols: entries.length,

@@ -11,7 +11,13 @@ const { DEFAULT_SAMPLE, checkSampleOptions } = require('../inputs/sample');
 const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS, MOMENTUM_PRIOR_BARS } = require('../rate/rank');
 const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
+const { MAX_GROUP_COLUMNS, SYMBOL_HEADERS } = require('../inputs/groups-file');
 const { FORMATS, FORMAT_EXTENSIONS, SORT_KEYS, SORT_NAMES, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
+
+// What a groups file adds to the columns --sort takes.
+const GROUP_SORT_NAMES = Object.freeze(['groupRating', 'groupRank']);
+// The config file presets are read from (presets.js looks for it).
+const CONFIG_NAME = 'velmorant.config.json';
 
 const EXIT = Object.freeze({ OK: 0, STRICT: 1, USAGE: 2, NO_INPUT: 3, FAILURE: 4 });
 
@@ -125,12 +131,33 @@ function parseSymbolList(text, flag) {
   return symbols;
 }
 
-// --sort COLUMN or COLUMN:asc / COLUMN:desc.
+// What --sort takes, in words, given the group columns of the run (none
+// without --groups).
+function sortNeeds(flag, text, groupColumns = []) {
+  const names = [...SORT_NAMES, ...groupColumns, ...(groupColumns.length > 0 ? GROUP_SORT_NAMES : [])];
+  return `${flag} needs a column (${names.join(', ')}), optionally with :asc or :desc, got "${text}"`;
+}
+
+// --sort COLUMN or COLUMN:asc / COLUMN:desc. A name that is not one of the
+// screen's own columns may be a column of the groups file, which is read
+// later: it is kept as given (`given`) for resolveSort.
 function parseSort(text, flag) {
-  const m = /^([A-Za-z]+)(?::(asc|desc))?$/.exec(String(text).trim());
-  const key = m && SORT_KEYS[m[1].toLowerCase()];
-  if (!key) fail(`${flag} needs a column (${SORT_NAMES.join(', ')}), optionally with :asc or :desc, got "${text}"`);
-  return { key, direction: m[2] || null };
+  const m = /^([A-Za-z][A-Za-z0-9_]*)(?::(asc|desc))?$/.exec(String(text).trim());
+  if (!m) fail(sortNeeds(flag, text));
+  const key = SORT_KEYS[m[1].toLowerCase()];
+  return key ? { key, direction: m[2] || null } : { key: m[1], direction: m[2] || null, given: String(text) };
+}
+
+// The sort parseSort read, with a name it did not know matched (in any
+// case) to a group column, groupRating or groupRank; `groups` is what the
+// groups file gave (or null).
+function resolveSort(sort, groups, flag = '--sort') {
+  if (!sort || sort.given === undefined) return sort;
+  const columns = groups ? groups.columns : [];
+  const known = groups ? [...columns, ...GROUP_SORT_NAMES] : [];
+  const key = known.find((name) => name.toLowerCase() === sort.key.toLowerCase());
+  if (key === undefined) fail(sortNeeds(flag, sort.given, columns));
+  return { key, direction: sort.direction };
 }
 
 // ---- the table ----
@@ -160,7 +187,7 @@ const OPTIONS = {
   },
   sort: {
     type: 'string', arg: 'COLUMN', commands: ['screen'], parse: parseSort,
-    help: () => `order rows by COLUMN (${SORT_NAMES.join(', ')}); numbers sort high to low and text A to Z unless :asc or :desc follows (default rating)`,
+    help: () => `order rows by COLUMN (${SORT_NAMES.join(', ')}; with --groups also a group column, ${GROUP_SORT_NAMES.join(' or ')}); numbers sort high to low (groupRank low to high) and text A to Z unless :asc or :desc follows (default rating)`,
   },
   only: {
     type: 'string', arg: 'SYM,...', commands: ['screen'], parse: parseSymbolList,
@@ -169,6 +196,18 @@ const OPTIONS = {
   watchlist: {
     type: 'string', arg: 'FILE', commands: ['screen'],
     help: 'like --only, with symbols read from FILE (separated by commas, spaces or lines; # starts a comment)',
+  },
+  groups: {
+    type: 'string', arg: 'FILE', commands: ['screen'],
+    help: `read groups from a CSV FILE with a ${SYMBOL_HEADERS.join(' or ')} column and up to ${MAX_GROUP_COLUMNS} more (sector, industry, ...): each becomes a field of the symbol's rows; the groups of the first are ranked by their median RS (groupRating, groupRank; 1 = strongest) and summed up under the list; symbols without a group are in the group "-"`,
+  },
+  diff: {
+    type: 'string', arg: 'PREVIOUS', commands: ['screen'],
+    help: 'compare with an earlier screen\'s --format json or jsonl output: each row shown gets its change (new, up N, down N, same: places in the list shown), and the symbols shown there and not here are listed with why (no longer passing, not rated, missing)',
+  },
+  preset: {
+    type: 'string', arg: 'NAME', commands: ['screen'],
+    help: `take option values from the preset NAME of ${CONFIG_NAME} in the current folder, else in the user's config folder; options given on the command line win`,
   },
   'min-value': {
     type: 'string', arg: 'X', commands: ['screen'], parse: parseAmount,
@@ -411,5 +450,7 @@ module.exports = {
   parseCommand,
   parseParams,
   parseAmount,
+  resolveSort,
   helpText,
+  CONFIG_NAME,
 };

@@ -110,6 +110,72 @@ function isNumeric(c) {
 const PRICE_SLOTS = Object.freeze(new Set(COLUMNS.filter((c) => c.slot && c.unit === 'price').map((c) => c.slot)));
 const FIELD_OF_SLOT = Object.freeze(Object.fromEntries(COLUMNS.filter((c) => c.slot).map((c) => [c.slot, c.name])));
 
+// ---- columns a run adds ----
+// With a groups file (--groups): each group column, as the file names it,
+// then the group's rating and rank (rate/groups.js); with an earlier screen
+// to compare with (--diff): each shown row's change (changes.js). Their
+// names are the file's or these, and no group column may take the name of
+// a field of the screen's own (RESERVED_NAMES).
+
+const RUN_COLUMN_NAMES = Object.freeze(['groupRating', 'groupRank', 'change']);
+// Every name a row of some output already has: its columns, the run's
+// columns, the record of JSON, the rated flag of JSON Lines and the kind of
+// its other lines.
+const RESERVED_NAMES = Object.freeze([...COLUMNS.map((c) => c.name), ...RUN_COLUMN_NAMES, 'record', 'rated', 'kind']);
+
+// A median of whole ratings may end in .5.
+const ratingText = (v) => (v === null ? '-' : String(v));
+
+function runColumn(c) {
+  return Object.freeze({ text: (v) => v, ...c, unrated: c.unrated ?? c.value });
+}
+
+function groupColumn(name) {
+  return runColumn({
+    name, label: name, value: (r) => (r.groups ? r.groups[name] ?? null : null), text: (v) => v ?? '-', sort: { text: true },
+  });
+}
+
+const GROUP_RATING = runColumn({
+  name: 'groupRating', label: 'Group RS', unit: 'index', value: (r) => r.groupRating ?? null, text: ratingText, sort: {},
+});
+const GROUP_RANK = runColumn({
+  name: 'groupRank', label: 'Group rank', unit: 'rank', value: (r) => r.groupRank ?? null, text: ratingText,
+  sort: { descending: false },
+});
+
+function changeColumn(changeOf) {
+  return runColumn({ name: 'change', label: 'Change', value: (r) => changeOf.get(r) ?? null, unrated: () => null });
+}
+
+// The columns a run adds, by name: { groups: [the group columns],
+// groupRating, groupRank, change } (each null or empty when the run has
+// none). `result.groups` is the screen's (rate/groups.js); `changes` what
+// changes.js found, or null.
+function runColumns(result, changes = null) {
+  const g = result.groups ?? null;
+  return {
+    groups: g ? g.columns.map(groupColumn) : [],
+    groupRating: g ? GROUP_RATING : null,
+    groupRank: g ? GROUP_RANK : null,
+    change: changes ? changeColumn(changes.changeOf) : null,
+  };
+}
+
+// The columns of `output` in a run: the output's own (OUTPUTS) with the
+// run's columns where that output takes them: the table and the page's
+// ranked table put the change and the first group column after the symbol;
+// the others add every run column at the end (symbols not rated have no
+// change).
+function columnsFor(output, result, changes = null) {
+  const base = columnsOf(output);
+  const run = runColumns(result, changes);
+  const present = (list) => list.filter((c) => c !== null);
+  if (output === 'table') return [base[0], ...present([run.change, run.groups[0] ?? null]), ...base.slice(1)];
+  const tail = [...run.groups, ...present([run.groupRating, run.groupRank, output === 'jsonUnrated' ? null : run.change])];
+  return [...base, ...tail];
+}
+
 // An object of the named columns' values for a rated row or, with
 // `unrated`, a symbol not rated.
 function rowObject(columns, row, unrated = false) {
@@ -120,6 +186,9 @@ function rowObject(columns, row, unrated = false) {
 
 module.exports = {
   COLUMN,
+  RESERVED_NAMES,
+  columnsFor,
+  runColumns,
   TABLE_COLUMNS: columnsOf('table'),
   CSV_COLUMNS: columnsOf('csv'),
   JSON_COLUMNS: columnsOf('json'),

@@ -9,7 +9,8 @@
 // so that printing the file is as safe as the table.
 
 const { selectRows, selectUnrated } = require('./render');
-const { CSV_COLUMNS } = require('./columns');
+const { CSV_COLUMNS, columnsFor } = require('./columns');
+const { changesFor } = require('./changes');
 const { csvTextCell, terminalText } = require('../escape');
 
 // Text that needs no escaping and no quoting, and cannot start a formula:
@@ -29,10 +30,15 @@ function columnCell(c, v) {
   return cell(c.joiner !== undefined && Array.isArray(v) ? v.join(c.joiner) : v);
 }
 
-function render(result, view = {}) {
-  const lines = [CSV_COLUMNS.map((c) => c.name).join(',')];
-  for (const r of selectRows(result, view)) lines.push(CSV_COLUMNS.map((c) => columnCell(c, c.value(r))).join(','));
-  for (const u of selectUnrated(result, view)) lines.push(CSV_COLUMNS.map((c) => columnCell(c, c.unrated(u))).join(','));
+// options: { previous }: an earlier screen to compare with (changes.js),
+// which adds the `change` column. A groups file adds its columns and the
+// group's rating and rank.
+function render(result, view = {}, options = {}) {
+  const rows = selectRows(result, view);
+  const columns = columnsFor('csv', result, changesFor(result, rows, view, options));
+  const lines = [columns.map((c) => c.name).join(',')];
+  for (const r of rows) lines.push(columns.map((c) => columnCell(c, c.value(r))).join(','));
+  for (const u of selectUnrated(result, view)) lines.push(columns.map((c) => columnCell(c, c.unrated(u))).join(','));
   return `${lines.join('\n')}\n`;
 }
 

@@ -15,7 +15,10 @@ const { htmlText, jsonForScript } = require('../escape');
 const {
   selectRows, selectUnrated, selectSkipped, checkList, warningsOf, describeSkip, plural, describeSource,
 } = require('./render');
-const { TABLE_COLUMNS, PAGE_COLUMNS, rowObject, isNumeric, FIELD_OF_SLOT } = require('./columns');
+const { TABLE_COLUMNS, columnsFor, rowObject, isNumeric, FIELD_OF_SLOT } = require('./columns');
+const { changesFor } = require('./changes');
+const { groupsHtml } = require('./groups-section');
+const { droppedHtml, changeClass } = require('./changes-section');
 const { namedParams } = require('../settings');
 const { barsForShownRows } = require('./chart-bars');
 const { chartPayload, DEFAULT_CHART_YEARS } = require('./html/chart-payload');
@@ -34,10 +37,10 @@ function pageChecks(result) {
   }));
 }
 
-// What the page knows of a rated row: the screen's own figures and checks,
-// and its warnings when it has any.
-function rowModel(r) {
-  const model = rowObject(PAGE_COLUMNS, r);
+// What the page knows of a rated row: the screen's own figures and checks
+// (and the run's columns, columnsFor), and its warnings when it has any.
+function rowModel(columns, r) {
+  const model = rowObject(columns, r);
   const warnings = warningsOf(r);
   if (warnings.length > 0) model.warnings = warnings;
   return model;
@@ -59,6 +62,7 @@ function summaryText(result, shown) {
 // warnings marked (the mark is drawn by the stylesheet, so that the cell's
 // text stays the symbol).
 function cellAttributes(c, m) {
+  if (c.name === 'change') return ` class="${changeClass(m.change)}"`;
   if (isNumeric(c)) return ' class="num"';
   if (c.className) return ` class="${c.className}"`;
   if (c.name === 'symbol' && m.warnings) return ` class="warned" title="${htmlText(plural(m.warnings.length, 'warning'))}: see the panel"`;
@@ -67,9 +71,9 @@ function cellAttributes(c, m) {
 
 // The ranked table: the text table's columns, each heading naming the
 // row field the page's script sorts by.
-function tableHtml(result, rows, models) {
-  const head = TABLE_COLUMNS.map((c) => `<th scope="col" data-key="${c.name}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(c.label)}</button></th>`).join('');
-  const body = rows.map((r, i) => `<tr data-row="${i}">${TABLE_COLUMNS.map((c) => `<td${cellAttributes(c, models[i])}>${htmlText(c.text(c.value(r), r, result))}</td>`).join('')}</tr>`).join('\n');
+function tableHtml(result, rows, models, columns) {
+  const head = columns.map((c) => `<th scope="col" data-key="${htmlText(c.name)}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(c.label)}</button></th>`).join('');
+  const body = rows.map((r, i) => `<tr data-row="${i}">${columns.map((c) => `<td${cellAttributes(c, models[i])}>${htmlText(c.text(c.value(r), r, result))}</td>`).join('')}</tr>`).join('\n');
   return `<table id="ranked"><thead><tr>${head}</tr></thead><tbody>\n${body}\n</tbody></table>`;
 }
 
@@ -98,6 +102,8 @@ ${items}
 //   strictCharts throw instead of leaving out a chart whose lines would not
 //                end at the record's values
 //   title        page title
+//   previous     an earlier screen to compare with (changes.js): the
+//                rows' changes are marked and the dropped symbols listed
 // Everything else (parameters, trend filter, how to read the files again)
 // comes from result.settings. Returns the whole page as a string.
 // price-text.js as the page runs it: its exports as velmorantText.
@@ -115,7 +121,9 @@ function renderHtml(result, view = result.settings.view, options = {}) {
   const { params, nearHighPct } = settings;
   const named = namedParams(settings);
   const rows = selectRows(result, view);
-  const models = rows.map(rowModel);
+  const changes = changesFor(result, rows, view, options);
+  const pageColumns = columnsFor('page', result, changes);
+  const models = rows.map((r) => rowModel(pageColumns, r));
 
   const bars = barsForShownRows(result, rows);
   const years = options.chartYears ?? DEFAULT_CHART_YEARS;
@@ -150,11 +158,14 @@ function renderHtml(result, view = result.settings.view, options = {}) {
     CSP: htmlText(csp),
     TITLE: htmlText(title),
     LIBRARY_STYLE: library.style,
-    STYLE: styleElementText(ownFile('page.css'), 'the report stylesheet'),
+    STYLE: styleElementText(ownFile('page.css') + (result.groups || changes ? ownFile('run-sections.css') : ''), 'the report stylesheet'),
     SOURCE: htmlText(`Screen of ${describeSource(result.source)}`),
     SUMMARY: htmlText(summaryText(result, rows.length)),
-    TABLE: rows.length > 0 ? tableHtml(result, rows, models) : `<p class="empty">${htmlText(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.')}</p>`,
-    NOT_RATED: notRatedHtml(selectUnrated(result, view)),
+    TABLE: rows.length > 0 ? tableHtml(result, rows, models, columnsFor('table', result, changes)) : `<p class="empty">${htmlText(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.')}</p>`,
+    // The run's own lists (groups, dropped symbols) come first when there
+    // are any.
+    NOT_RATED: [groupsHtml(result), droppedHtml(changes)].filter((part) => part !== '')
+      .concat(notRatedHtml(selectUnrated(result, view))).join('\n'),
     SKIPPED: skippedHtml(selectSkipped(result, view), result.skipped.length + (result.clashes ?? []).length),
     PARAMS: htmlText(PARAM_NAMES.map((name) => `${name} ${named[name]}`).join(', ')),
     NEAR_HIGH: htmlText(String(nearHighPct)),

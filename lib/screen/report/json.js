@@ -7,24 +7,36 @@
 
 const { PARAM_NAMES } = require('../../api');
 const { selectRows, selectUnrated } = require('./render');
-const { JSON_COLUMNS, JSON_UNRATED_COLUMNS, rowObject } = require('./columns');
+const { columnsFor, rowObject } = require('./columns');
+const { changesFor } = require('./changes');
+const { groupsJson } = require('./groups-section');
+const { changesJson } = require('./changes-section');
 const { engine } = require('../../engine');
 
 function jsonNumber(key, value) {
   return typeof value === 'number' && !Number.isFinite(value) ? null : value;
 }
 
+// The columns of a report's rows: { rated, unrated }. `changes`: what
+// changes.js found, when the report compares with an earlier screen.
+function jsonColumns(result, changes = null) {
+  return { rated: columnsFor('json', result, changes), unrated: columnsFor('jsonUnrated', result) };
+}
+
 // A rated row: its columns, then the whole record.
-function ratedObject(result, r) {
-  return { ...rowObject(JSON_COLUMNS, r), record: r.record };
+function ratedObject(columns, r) {
+  return { ...rowObject(columns.rated, r), record: r.record };
 }
 
-function unratedObject(u) {
-  return rowObject(JSON_UNRATED_COLUMNS, u, true);
+function unratedObject(columns, u) {
+  return rowObject(columns.unrated, u, true);
 }
 
-function render(result, view = {}) {
+// options: { previous }: an earlier screen to compare with (changes.js).
+function render(result, view = {}, options = {}) {
   const rows = selectRows(result, view);
+  const changes = changesFor(result, rows, view, options);
+  const columns = jsonColumns(result, changes);
   const params = {};
   PARAM_NAMES.forEach((name, i) => { params[name] = result.params[i]; });
   const doc = {
@@ -42,12 +54,14 @@ function render(result, view = {}) {
       engine,
     },
     ...(result.files ? { files: result.files } : {}),
-    rated: rows.map((r) => ratedObject(result, r)),
-    notRated: selectUnrated(result, view).map(unratedObject),
+    rated: rows.map((r) => ratedObject(columns, r)),
+    notRated: selectUnrated(result, view).map((u) => unratedObject(columns, u)),
     skipped: result.skipped,
     clashes: result.clashes ?? [],
+    ...groupsJson(result),
+    ...changesJson(changes),
   };
   return `${JSON.stringify(doc, jsonNumber, 2)}\n`;
 }
 
-module.exports = { render, ratedObject, unratedObject, jsonNumber };
+module.exports = { render, jsonColumns, ratedObject, unratedObject, jsonNumber };

@@ -5,7 +5,7 @@
 // file; they all take (result, view) and return the whole text.
 
 const path = require('path');
-const { SORT_COLUMNS: COLUMNS_SORTED } = require('./columns');
+const { SORT_COLUMNS: COLUMNS_SORTED, runColumns } = require('./columns');
 const {
   sourceFile, warningsOf, failedCheckNames, checkList, describeRow, failedChecks, trendText, fixed, humanValue,
 } = require('./row-text');
@@ -17,6 +17,12 @@ const DEFAULT_FORMAT = 'table';
 const TABLE_TOP = 50;
 // At most this many "Not rated" lines in the table while --top is in effect.
 const NOT_RATED_PREVIEW = 10;
+
+// How many lines a list under the table shows: a few while --top is in
+// effect, all with --top 0.
+function listLimit(view, length) {
+  return view.top > 0 ? Math.min(view.top, NOT_RATED_PREVIEW, length) : length;
+}
 
 // --sort names → the column (columns.js) a rated row is ordered by.
 const SORT_COLUMNS = Object.fromEntries(COLUMNS_SORTED.map((c) => [c.name, c]));
@@ -31,11 +37,20 @@ function isMissing(v) {
   return v === null || v === undefined || Number.isNaN(v);
 }
 
+// The column --sort names: one of SORT_COLUMNS or, in a run with groups,
+// a group column, groupRating or groupRank (columns.js).
+function sortColumn(key, result) {
+  if (Object.prototype.hasOwnProperty.call(SORT_COLUMNS, key)) return SORT_COLUMNS[key];
+  const run = result ? runColumns(result) : { groups: [] };
+  return [...run.groups, run.groupRating, run.groupRank].find((c) => c && c.name === key) ?? null;
+}
+
 // Rows in --sort order; missing values last in either direction. Ties keep
-// the rating order.
-function sortRows(rows, sort) {
+// the rating order. `result` holds the run's columns.
+function sortRows(rows, sort, result = null) {
   if (!sort) return rows;
-  const column = SORT_COLUMNS[sort.key];
+  const column = sortColumn(sort.key, result);
+  if (column === null) throw new RangeError(`cannot sort by "${sort.key}": no such column in this screen`);
   const order = column.sort;
   const descending = sort.direction ? sort.direction === 'desc' : (order.descending ?? !order.text);
   const keyed = rows.map((r, i) => ({ r, i, v: column.value(r) }));
@@ -49,20 +64,44 @@ function sortRows(rows, sort) {
   return keyed.map((k) => k.r);
 }
 
-// view: { top, minValue, onlyPassing, only (symbols, or null for all),
-// sort }: by default the screen's own, result.settings.view.
-// The rated rows to show, after the display filters, in order, limited.
-function selectRows(result, { top = 0, minValue = 0, onlyPassing = false, only = null, sort = null } = {}) {
-  let rows = result.rated;
+// The display filters a view sets, in the order they apply: each keeps a
+// rated row or says, in words, why it leaves it out (for the symbols an
+// earlier screen showed and this one does not).
+function displayFilters(result, { minValue = 0, onlyPassing = false, only = null } = {}) {
+  const filters = [];
   if (only) {
     const keep = new Set(only);
-    rows = rows.filter((r) => keep.has(r.symbol));
+    filters.push({ keep: (r) => keep.has(r.symbol), why: () => 'not among the --only and --watchlist symbols' });
   }
-  if (minValue > 0) rows = rows.filter((r) => r.avgValue >= minValue);
-  if (onlyPassing) rows = rows.filter((r) => r.passes);
-  rows = sortRows(rows, sort);
-  if (top > 0) rows = rows.slice(0, top);
-  return rows;
+  if (minValue > 0) {
+    filters.push({
+      keep: (r) => r.avgValue >= minValue,
+      why: (r) => `average traded value ${humanValue(r.avgValue)}, below --min-value ${humanValue(minValue)}`,
+    });
+  }
+  if (onlyPassing) {
+    filters.push({
+      keep: (r) => r.passes,
+      why: (r) => `fails the trend filter (${failedChecks(result, r).map((c) => c.short).join(', ')}) under --only-passing`,
+    });
+  }
+  return filters;
+}
+
+// view: { top, minValue, onlyPassing, only (symbols, or null for all),
+// sort }: by default the screen's own, result.settings.view.
+// The rated rows that pass the display filters, in order, not limited.
+function filteredRows(result, view = {}) {
+  let rows = result.rated;
+  for (const f of displayFilters(result, view)) rows = rows.filter(f.keep);
+  return sortRows(rows, view.sort ?? null, result);
+}
+
+// The rated rows to show, after the display filters, in order, limited.
+function selectRows(result, view = {}) {
+  const rows = filteredRows(result, view);
+  const top = view.top ?? 0;
+  return top > 0 ? rows.slice(0, top) : rows;
 }
 
 // The symbols not rated that the report lists: those of --only, and none
@@ -146,6 +185,7 @@ module.exports = {
   DEFAULT_FORMAT,
   TABLE_TOP,
   NOT_RATED_PREVIEW,
+  listLimit,
   FORMATS,
   FORMAT_EXTENSIONS,
   formatOfFile,
@@ -153,6 +193,8 @@ module.exports = {
   SORT_NAMES,
   render,
   selectRows,
+  filteredRows,
+  displayFilters,
   selectUnrated,
   selectSkipped,
   sortRows,

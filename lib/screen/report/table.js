@@ -4,26 +4,16 @@
 // Everything that came from the input is escaped for the terminal.
 
 const {
-  selectRows, selectUnrated, warnedRows, warningsOf, plural, describeSource, NOT_RATED_PREVIEW,
+  selectRows, selectUnrated, warnedRows, warningsOf, plural, describeSource, listLimit,
 } = require('./render');
-const { TABLE_COLUMNS, isNumeric } = require('./columns');
+const { columnsFor, isNumeric } = require('./columns');
+const { changesFor } = require('./changes');
+const { groupsTextLines } = require('./groups-section');
+const { changesTextLines } = require('./changes-section');
+const { widest, padTable } = require('./text-table');
 const { terminalText } = require('../escape');
 const { SKIPPED_ROWS } = require('../read/skipped-rows');
 const { engine, nativeError } = require('../../engine');
-
-// The widest of the texts' lengths (a loop: a spread of hundreds of
-// thousands of arguments would overflow the stack).
-function widest(texts, least = 0) {
-  let w = least;
-  for (const t of texts) if (t.length > w) w = t.length;
-  return w;
-}
-
-function padTable(header, rows, rightAligned) {
-  const widths = header.map((h, i) => widest(rows.map((r) => r[i]), h.length));
-  const line = (cells) => cells.map((c, i) => (rightAligned[i] ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join('  ').trimEnd();
-  return [line(header), ...rows.map(line)].join('\n');
-}
 
 // What the reader counts besides symbols, when the result has it:
 // result.files = { ignored, and per kind of row skipped (skipped-rows.js)
@@ -57,12 +47,6 @@ function summaryLine(result, shown) {
   let line = parts.join(', ');
   if (shown < result.rated.length) line += `; ${shown} shown`;
   return `${line}.`;
-}
-
-// How many lines a list under the table shows: a few while --top is in
-// effect, all with --top 0.
-function listLimit(view, length) {
-  return view.top > 0 ? Math.min(view.top, NOT_RATED_PREVIEW, length) : length;
 }
 
 // Per file, the rows skipped of each kind with the line of the first, for
@@ -113,13 +97,16 @@ function warningLines(result, view) {
   return lines;
 }
 
-function render(result, view = result.settings.view) {
+// options: { previous }: an earlier screen to compare with (changes.js).
+function render(result, view = result.settings.view, options = {}) {
   const rows = selectRows(result, view);
+  const changes = changesFor(result, rows, view, options);
+  const columns = columnsFor('table', result, changes);
   const out = [`Screen of ${describeSource(result.source, terminalText)}`, ''];
   if (rows.length > 0) {
-    const header = TABLE_COLUMNS.map((c) => c.label);
-    const right = TABLE_COLUMNS.map(isNumeric);
-    const cells = rows.map((r) => TABLE_COLUMNS.map((c) => terminalText(c.text(c.value(r), r, result))));
+    const header = columns.map((c) => terminalText(c.label));
+    const right = columns.map(isNumeric);
+    const cells = rows.map((r) => columns.map((c) => terminalText(c.text(c.value(r), r, result))));
     out.push(padTable(header, cells, right));
   } else {
     out.push(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.');
@@ -137,6 +124,8 @@ function render(result, view = result.settings.view) {
   }
   for (const line of warningLines(result, view)) out.push(line);
   for (const line of skippedRowLines(result, [...rows, ...listed], view)) out.push(line);
+  for (const line of groupsTextLines(result, view)) out.push(line);
+  for (const line of changesTextLines(changes, view)) out.push(line);
   out.push('');
   if (nativeError) out.push('The native module did not load here; the JavaScript engine gave these records (same results, slower).');
   out.push(summaryLine(result, rows.length));

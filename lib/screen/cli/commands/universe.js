@@ -18,8 +18,9 @@ function sampleSettings(values) {
 }
 
 // Screens the universe the options describe; `view` (screen only) says
-// which rows its reports show: { top, sort, minValue, onlyPassing, only }.
-async function screenUniverse(values, paths, io, view = {}) {
+// which rows its reports show: { top, sort, minValue, onlyPassing, only };
+// `extra` holds further options of screen() (screen only: groups).
+async function screenUniverse(values, paths, io, view = {}, extra = {}) {
   const sample = sampleSettings(values);
   if (paths.length > 0 && Object.keys(sample).length > 0) {
     fail('--sample-symbols, --sample-years and --sample-seed describe the built-in sample; they cannot be used with PATHs');
@@ -41,6 +42,7 @@ async function screenUniverse(values, paths, io, view = {}) {
       maxStale: values['max-stale'],
       dateFormat: values['date-format'],
       ...view,
+      ...extra,
       onProgress: progress.onProgress,
     });
   } finally {
