@@ -69,7 +69,8 @@ function columnNameProblem(name, reserved) {
     return `is not a field name: start with a letter, then letters, digits or _, at most ${MAX_FIELD_NAME} in all${suggestion ? ` (such as ${suggestion})` : ''}`;
   }
   const lower = name.toLowerCase();
-  if (reserved.some((r) => r.toLowerCase() === lower)) return 'is named like one of the screen\'s own fields: rename it';
+  const taken = reserved.find((r) => r.toLowerCase() === lower);
+  if (taken !== undefined) return `is named like the screen's own field ${taken}: rename it`;
   return null;
 }
 
@@ -92,7 +93,12 @@ function parseGroups(text, file, { reserved = [] } = {}) {
   } catch (err) {
     refuse(Number.isInteger(err.lines) ? err.lines : 0, csvProblem(err));
   }
-  const rows = records.map(({ record, info }) => ({ cells: record.map((c) => c.trim()), line: info.lines }))
+  // csv-parse counts lines up to a record's end; a record starts as many
+  // lines earlier as its cells hold line breaks.
+  const breaks = (cell) => (cell.match(/\r\n|\r|\n/g) || []).length;
+  const rows = records.map(({ record, info }) => ({
+    cells: record.map((c) => c.trim()), line: info.lines - record.reduce((n, c) => n + breaks(c), 0),
+  }))
     .filter((r) => r.cells.some((c) => c !== ''));
   for (const r of rows) if (r.cells.some((c) => /[\r\n]/.test(c))) refuse(r.line, 'a cell runs over more than one line: a quote left open?');
   if (rows.length === 0) refuse(0, `is empty: its first line names the columns, one of them ${SYMBOL_HEADERS.join(' or ')}`);

@@ -79,8 +79,9 @@ function readOptionFile(file, { what = 'a text file', maxBytes = DEFAULT_MAX_BYT
     refuse(`cannot read: ${readReason(err)}`);
   }
   const kind = notTextKind(bytes, Math.min(bytes.length, 4096));
-  if (kind !== null) refuse(notTextReason(kind.kind, what));
-  if (bytes.indexOf(0) !== -1) refuse(notTextReason('binary', what), lineOfByte(bytes, bytes.indexOf(0)));
+  if (kind !== null && kind.kind !== 'binary') refuse(notTextReason(kind.kind, what));
+  const nul = bytes.indexOf(0);
+  if (nul !== -1) refuse(notTextReason('binary', what), lineOfByte(bytes, nul));
   const bad = firstInvalidUtf8(bytes);
   if (bad !== -1) refuse(`byte 0x${bytes[bad].toString(16).padStart(2, '0')} is not UTF-8 text: save the file as UTF-8`, lineOfByte(bytes, bad));
   const text = bytes.toString('utf8');
