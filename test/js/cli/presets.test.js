@@ -128,6 +128,7 @@ test('velmorant screen --preset runs the saved screen from the current folder\'s
   assert.ok(doc.rated.every((row) => row.passes));
   const wrong = run('--preset', 'big');
   assert.equal(wrong.status, 2);
-  assert.equal(wrong.stderr, `velmorant: --preset: no preset "big" in ${projectFile()}; the presets are small\n`);
+  // The user's config file (from the test above) is looked in too.
+  assert.equal(wrong.stderr, `velmorant: --preset: no preset "big" in ${projectFile()} or ${userFile()}; the presets are small, trend, mine\n`);
   writeConfig(projectFile(), null);
 });
