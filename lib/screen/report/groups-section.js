@@ -31,17 +31,14 @@ function caption(groups) {
   return `Groups by ${groups.column} (${plural(groups.list.length, 'group')}; Group RS is the median RS of a group's rated symbols)`;
 }
 
-// The table format's section: at most `top` groups while --top is in
-// effect.
-function groupsTextLines(result, view = {}) {
+// The table format's section: every group (a summary, not rows: --top
+// does not bound it).
+function groupsTextLines(result) {
   const groups = result.groups;
   if (!groups) return [];
-  const limit = view.top > 0 ? Math.min(view.top, groups.list.length) : groups.list.length;
-  const cells = groups.list.slice(0, limit).map((g) => SUMMARY_COLUMNS.map((c) => terminalText(cellText(g[c.field]))));
+  const cells = groups.list.map((g) => SUMMARY_COLUMNS.map((c) => terminalText(cellText(g[c.field]))));
   const table = padTable(headings(groups).map(terminalText), cells, SUMMARY_COLUMNS.map((c) => c.number));
-  const lines = ['', `${terminalText(caption(groups))}:`, ...table.split('\n').map((l) => `  ${l}`)];
-  if (limit < groups.list.length) lines.push(`  ... and ${groups.list.length - limit} more (--top 0 lists all; --format json gives each)`);
-  return lines;
+  return ['', `${terminalText(caption(groups))}:`, ...table.split('\n').map((l) => `  ${l}`)];
 }
 
 // The HTML report's list, every group.

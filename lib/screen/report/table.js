@@ -124,7 +124,7 @@ function render(result, view = result.settings.view, options = {}) {
   }
   for (const line of warningLines(result, view)) out.push(line);
   for (const line of skippedRowLines(result, [...rows, ...listed], view)) out.push(line);
-  for (const line of groupsTextLines(result, view)) out.push(line);
+  for (const line of groupsTextLines(result)) out.push(line);
   for (const line of changesTextLines(changes, view)) out.push(line);
   out.push('');
   if (nativeError) out.push('The native module did not load here; the JavaScript engine gave these records (same results, slower).');

@@ -132,3 +132,15 @@ test('velmorant screen --preset runs the saved screen from the current folder\'s
   assert.equal(wrong.stderr, `velmorant: --preset: no preset "big" in ${projectFile()} or ${userFile()}; the presets are small, trend, mine\n`);
   writeConfig(projectFile(), null);
 });
+
+test('the screener guide\'s trend-template preset is a valid preset', () => {
+  const guide = fs.readFileSync(path.resolve(__dirname, '..', '..', '..', 'docs', 'screener.md'), 'utf8');
+  const block = [...guide.matchAll(/```json\n([\s\S]*?)```/g)].map((m) => m[1]).find((text) => text.includes('"presets"'));
+  assert.ok(block, 'the guide shows a config file');
+  writeConfig(projectFile(), block);
+  const { values } = loadPreset('trend-template', here());
+  assert.equal(values['near-high'], 25);
+  assert.equal(values['only-passing'], true);
+  assert.equal(values['min-value'], 20e6);
+  writeConfig(projectFile(), null);
+});
