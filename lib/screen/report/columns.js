@@ -144,8 +144,13 @@ const GROUP_RANK = runColumn({
   sort: { descending: false },
 });
 
-function changeColumn(changeOf) {
-  return runColumn({ name: 'change', label: 'Change', value: (r) => changeOf.get(r) ?? null, unrated: () => null });
+// A symbol not rated has no change, unless the earlier screen showed it:
+// then it is dropped.
+function changeColumn({ changeOf, dropped }) {
+  const gone = new Set(dropped.map((d) => d.symbol));
+  return runColumn({
+    name: 'change', label: 'Change', value: (r) => changeOf.get(r) ?? null, unrated: (u) => (gone.has(u.symbol) ? 'dropped' : null),
+  });
 }
 
 // The columns a run adds, by name: { groups: [the group columns],
@@ -158,15 +163,15 @@ function runColumns(result, changes = null) {
     groups: g ? g.columns.map(groupColumn) : [],
     groupRating: g ? GROUP_RATING : null,
     groupRank: g ? GROUP_RANK : null,
-    change: changes ? changeColumn(changes.changeOf) : null,
+    change: changes ? changeColumn(changes) : null,
   };
 }
 
 // The columns of `output` in a run: the output's own (OUTPUTS) with the
 // run's columns where that output takes them: the table and the page's
 // ranked table put the change and the first group column after the symbol;
-// the others add every run column at the end (symbols not rated have no
-// change).
+// the others add every run column at the end (JSON's symbols not rated
+// without the change, which the dropped list says).
 function columnsFor(output, result, changes = null) {
   const base = columnsOf(output);
   const run = runColumns(result, changes);

@@ -6,11 +6,13 @@
 // a missing value is an empty field. Text cells are defused for
 // spreadsheets (a leading ' before = + - @, tab or CR) and hold no control
 // characters (they are written as escapes such as \e, as on the terminal),
-// so that printing the file is as safe as the table.
+// so that printing the file is as safe as the table. Compared with an
+// earlier screen (--diff), the symbols it showed and this one does not
+// follow, with `dropped` as their change.
 
 const { selectRows, selectUnrated } = require('./render');
 const { CSV_COLUMNS, columnsFor } = require('./columns');
-const { changesFor } = require('./changes');
+const { changesFor, droppedText } = require('./changes');
 const { csvTextCell, terminalText } = require('../escape');
 
 // Text that needs no escaping and no quoting, and cannot start a formula:
@@ -30,15 +32,31 @@ function columnCell(c, v) {
   return cell(c.joiner !== undefined && Array.isArray(v) ? v.join(c.joiner) : v);
 }
 
+// The cells of a symbol an earlier screen showed and this one does not:
+// its symbol, its status when it is not rated, why in `reason`, `dropped`
+// as its change, every other cell empty.
+function droppedLine(columns, d) {
+  const cells = { symbol: d.symbol, status: d.status, reason: droppedText(d), change: 'dropped' };
+  return columns.map((c) => cell(cells[c.name] ?? null)).join(',');
+}
+
 // options: { previous }: an earlier screen to compare with (changes.js),
-// which adds the `change` column. A groups file adds its columns and the
-// group's rating and rank.
+// which adds the `change` column and, after the symbols not rated, a line
+// per dropped symbol (one listed as not rated already has its change
+// there instead). A groups file adds its columns and the group's rating
+// and rank.
 function render(result, view = {}, options = {}) {
   const rows = selectRows(result, view);
-  const columns = columnsFor('csv', result, changesFor(result, rows, view, options));
+  const unrated = selectUnrated(result, view);
+  const changes = changesFor(result, rows, view, options);
+  const columns = columnsFor('csv', result, changes);
   const lines = [columns.map((c) => c.name).join(',')];
   for (const r of rows) lines.push(columns.map((c) => columnCell(c, c.value(r))).join(','));
-  for (const u of selectUnrated(result, view)) lines.push(columns.map((c) => columnCell(c, c.unrated(u))).join(','));
+  for (const u of unrated) lines.push(columns.map((c) => columnCell(c, c.unrated(u))).join(','));
+  if (changes) {
+    const listed = new Set(unrated.map((u) => u.symbol));
+    for (const d of changes.dropped) if (!listed.has(d.symbol)) lines.push(droppedLine(columns, d));
+  }
   return `${lines.join('\n')}\n`;
 }
 

@@ -149,7 +149,10 @@ test('every format shows the changes: a table section, JSON diff and dropped, JS
   const csv = render(result, 'csv', view, options).trim().split('\n');
   assert.match(csv[0], /,file,change$/);
   assert.deepEqual(csv.slice(1, 5).map((l) => l.split(',').pop()), ['up 1', 'down 1', 'new', 'same']);
-  assert.ok(csv.slice(5).every((l) => l.endsWith(',')), 'symbols not rated have no change');
+  // JPSS, not rated now, is listed as such with its change; <B>X follows
+  // with why it was dropped.
+  assert.deepEqual(csv.slice(5).map((l) => [l.split(',')[0], l.split(',').pop()]), [['JPSS', 'dropped'], ['<B>X', 'dropped']]);
+  assert.match(csv[6], /^<B>X,,(,)+missing: not in the universe,(,)+dropped$/);
 
   const page = render(result, 'html', view, { ...options, chartYears: 1 });
   assert.match(page, /<td class="change up">up 1<\/td>/);
