@@ -12,7 +12,7 @@
 const { paramsVector, describe, PARAM_NAMES } = require('../api');
 const { DATE_FORMATS } = require('./read/fields');
 const { checkSampleOptions } = require('./inputs/sample');
-const { SORT_KEYS } = require('./report/render');
+const { TREND_KINDS } = require('./rate/rank');
 const { RESERVED_NAMES } = require('./report/columns');
 const { columnNameProblem } = require('./inputs/groups-file');
 
@@ -26,25 +26,21 @@ function oneOf(values) {
   return values.map((v) => `'${v}'`).join(', ').replace(/, ([^,]*)$/, ' or $1');
 }
 
-const SORT_COLUMNS = [...new Set(Object.values(SORT_KEYS))];
 const SORT_DIRECTIONS = ['asc', 'desc'];
-// What a groups file adds to the columns rows may be sorted by.
-const GROUP_SORT_COLUMNS = ['groupRating', 'groupRank'];
-
-// The columns `sort` may name given the other options: with groups, the
-// group columns and the group's rating and rank too.
-function sortColumns(options) {
-  return options.groups ? [...SORT_COLUMNS, ...options.groups.columns, ...GROUP_SORT_COLUMNS] : SORT_COLUMNS;
-}
-
-function isGroups(v) {
-  return isObject(v) && Array.isArray(v.columns) && v.columns.length > 0 && v.columns.every((c) => typeof c === 'string')
-    && v.bySymbol instanceof Map;
-}
 
 function isSort(v) {
   return v === null || (isObject(v) && typeof v.key === 'string'
     && (v.direction === undefined || v.direction === null || typeof v.direction === 'string'));
+}
+
+function isGroups(v) {
+  return isObject(v) && Array.isArray(v.columns) && v.columns.length > 0 && v.columns.every((c) => typeof c === 'string')
+    && v.bySymbol instanceof Map && (v.file === undefined || v.file === null || typeof v.file === 'string');
+}
+
+function isPrevious(v) {
+  return isObject(v) && Array.isArray(v.symbols) && v.symbols.every((s) => typeof s === 'string')
+    && (v.file === undefined || typeof v.file === 'string') && (v.format === undefined || typeof v.format === 'string');
 }
 
 function isSymbolList(v) {
@@ -59,10 +55,9 @@ function wholeNumber(min) {
 }
 
 // name → { expects: the value in words, kind(v): the right kind of value,
-// allowed(v, options): within what the option takes (given the options as
-// passed), convert(v): the value screen() works with (when it is not the
-// value as given), got(v): the value in words when describe() says too
-// little }.
+// allowed(v): within what the option takes, convert(v): the value screen()
+// works with (when it is not the value as given), got(v): the value in
+// words when describe() says too little }.
 const SCREEN_OPTIONS = {
   paths: {
     expects: 'a non-empty array of strings, the files and folders to screen (leave it out to screen the built-in sample)',
@@ -127,19 +122,35 @@ const SCREEN_OPTIONS = {
     kind: Number.isFinite,
     allowed: (v) => v >= 0,
   },
-  sort: {
-    expects: `{ key, direction } with key one of ${oneOf(SORT_COLUMNS)} (with groups, a group column, ${oneOf(GROUP_SORT_COLUMNS)}) and direction ${oneOf(SORT_DIRECTIONS)} or null, or null for the rating order`,
-    kind: isSort,
-    allowed: (v, options) => v === null
-      || (sortColumns(options).includes(v.key) && (v.direction == null || SORT_DIRECTIONS.includes(v.direction))),
+  trend: {
+    expects: oneOf(TREND_KINDS),
+    kind: (v) => typeof v === 'string',
+    allowed: (v) => TREND_KINDS.includes(v),
   },
+  // The column names of `sort` and `columns` are looked up in the run's
+  // columns when its settings are made (settings.js), before anything is
+  // read: an unknown one is a RangeError there.
+  sort: {
+    expects: `{ key, direction } with key a column name and direction ${oneOf(SORT_DIRECTIONS)} or null, or null for the rating order`,
+    kind: isSort,
+    allowed: (v) => v === null || v.direction == null || SORT_DIRECTIONS.includes(v.direction),
+  },
+  columns: {
+    expects: 'a non-empty array of column names (the columns of the table and the CSV, in order), or null for the defaults',
+    kind: (v) => v === null || (Array.isArray(v) && v.length > 0 && v.every((name) => typeof name === 'string')),
+  },
+  top: wholeNumber(0),
   groups: {
-    expects: 'what readGroupsFile returns: { columns, bySymbol } with column names that are field names of their own and a Map of symbol to values',
+    expects: 'what readGroupsFile returns: { columns, bySymbol } with columns named as fields of their own (not as the screen\'s) and bySymbol a Map of symbol to values',
     kind: isGroups,
     allowed: (v) => v.columns.every((c) => columnNameProblem(c, RESERVED_NAMES) === null)
       && new Set(v.columns.map((c) => c.toLowerCase())).size === v.columns.length,
   },
-  top: wholeNumber(0),
+  previous: {
+    expects: 'an earlier screen as readPreviousScreen returns it: { file, format, symbols } with symbols the rows it showed, in order',
+    kind: isPrevious,
+    allowed: (v) => new Set(v.symbols).size === v.symbols.length,
+  },
   onProgress: {
     expects: 'a function (done, total)',
     kind: (v) => typeof v === 'function',
@@ -162,7 +173,7 @@ function checkScreenOptions(options) {
     if (value === undefined) continue;
     const got = () => (o.got ? o.got(value) : describe(value));
     if (!o.kind(value)) throw new TypeError(`screen: ${name} must be ${o.expects}, got ${got()}`);
-    if (o.allowed && !o.allowed(value, options)) throw new RangeError(`screen: ${name} must be ${o.expects}, got ${got()}`);
+    if (o.allowed && !o.allowed(value)) throw new RangeError(`screen: ${name} must be ${o.expects}, got ${got()}`);
     checked[name] = o.convert ? o.convert(value) : value;
   }
   return checked;

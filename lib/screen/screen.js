@@ -13,7 +13,7 @@ const { mergeParts } = require('./run/merge-parts');
 const { unpackRecords, emptyResult, now } = require('./run/task');
 const { checkScreenOptions } = require('./screen-options');
 const { SKIPPED_ROWS } = require('./read/skipped-rows');
-const { rsRatings, trendChecks, fromHighPct, isStale } = require('./rate/rank');
+const { rsRatings, trendChecks, rowValue, fromHighPct, isStale } = require('./rate/rank');
 const { rateGroups } = require('./rate/groups');
 const { screenSettings, taskContext } = require('./settings');
 
@@ -30,19 +30,24 @@ function unratedReason(decoded, entry, params) {
 }
 
 // The part of a symbol's report row that depends on its own bars alone:
-// `warnings` are what the checks of its bars found (plain text, possibly
-// none).
+// `fields` are its fields (run/fields.js, a view of the worker's pack, read
+// by the column table), `warnings` what the checks of its bars found (plain
+// text, possibly none), `partial` what a history too short for a record
+// still defines of it (task.js's partialRecord).
 function baseRow(e) {
   const record = decodeRecord(e.record);
-  return {
+  const row = {
     symbol: e.symbol,
     bars: record.barCount,
     firstDate: e.firstDate ? formatDateKey(e.firstDate) : null,
     lastDate: e.lastDate ? formatDateKey(e.lastDate) : null,
     lastDateKey: e.lastDate || null,
     record,
+    fields: e.fields,
     warnings: e.warnings || [],
   };
+  if (e.partial) row.partial = e.partial;
+  return row;
 }
 
 // Unpacks a file's records and starts their report rows as the result
@@ -112,15 +117,20 @@ function fileTasks(files, workers, partBytes) {
 //   nearHighPct  trend filter's distance from the high, in percent
 //   maxStale     weekdays a symbol's last bar may lag the universe's latest
 //                bar and still be rated
-//   groups       { columns, bySymbol } as inputs/groups-file.js reads
-//                a groups file: every row gets its group fields and its
-//                group's rating and rank (rate/groups.js)
+//   groups       { file, columns, bySymbol } as inputs/groups-file.js
+//                reads a groups file: every row gets its group fields and
+//                its group's rating and rank (rate/groups.js), and the run
+//                the group columns, groupRating and groupRank
+//   previous     { file, format, symbols } as inputs/previous-screen.js
+//                reads an earlier screen's output: the reports give each
+//                row shown its change and list the dropped symbols
+//                (report/changes.js); the run has the change column
 //   only, onlyPassing, minValue, sort, top
 //                which rated rows the reports show (all by default): only
 //                these symbols, only those that pass the trend filter,
 //                only those trading at least minValue a day, in --sort
-//                order ({ key, direction }; with groups, a group column,
-//                groupRating or groupRank too), the first `top` of them
+//                order ({ key, direction }: any sortable column of the
+//                run), the first `top` of them
 //   onProgress   (done, total) after each file or sample symbol
 // Returns { settings, source, rated, unrated, skipped, clashes, files,
 // notices, stats } (and params, nearHighPct and maxStale: the settings'):
@@ -138,6 +148,7 @@ function fileTasks(files, workers, partBytes) {
 //   groups    (with the groups option) { file, column, columns, list }:
 //             the groups of the first group column, strongest first
 //             (rate/groups.js)
+//   previous  (with the previous option) the earlier screen, as given
 //   each rated/unrated entry has lastDateKey, its last bar as YYYYMMDD, and
 //             warnings, what the checks of its bars found (bar-checks.js:
 //             bars a hair outside their range, possible unadjusted splits)
@@ -148,7 +159,7 @@ async function screen(given) {
   // is read (screen-options.js); the settings are made from them once.
   const options = checkScreenOptions(given);
   const settings = screenSettings(options);
-  const { paths, params, nearHighPct, maxStale } = settings;
+  const { paths, params, nearHighPct, maxStale, trend } = settings;
   const started = now();
 
   let tasks;
@@ -288,7 +299,7 @@ async function screen(given) {
   }
   const ratings = rsRatings(rated.map((r) => r.record.momentum));
   rated.forEach((r, i) => {
-    const checks = trendChecks(r.record, { nearHighPct });
+    const checks = trendChecks((name) => rowValue(r, name), { nearHighPct, trend });
     r.rating = ratings[i];
     r.fromHighPct = fromHighPct(r.record);
     r.avgValue = r.record.avgValue;
@@ -318,6 +329,7 @@ async function screen(given) {
     files,
     notices,
     ...(groups ? { groups } : {}),
+    ...(options.previous ? { previous: options.previous } : {}),
     stats: {
       tasks: tasks.length,
       symbols: entries.length,

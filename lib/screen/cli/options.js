@@ -8,16 +8,19 @@
 const { parseArgs } = require('util');
 const { PARAM_NAMES, DEFAULT_PARAMS, defaultParams } = require('../../api');
 const { DEFAULT_SAMPLE, checkSampleOptions } = require('../inputs/sample');
-const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS, MOMENTUM_PRIOR_BARS } = require('../rate/rank');
+const {
+  DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS, MOMENTUM_PRIOR_BARS, TREND_KINDS, DEFAULT_TREND,
+} = require('../rate/rank');
 const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
 const { MAX_GROUP_COLUMNS, SYMBOL_HEADERS } = require('../inputs/groups-file');
-const { FORMATS, FORMAT_EXTENSIONS, SORT_KEYS, SORT_NAMES, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
+const { FORMATS, FORMAT_EXTENSIONS, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
+const { columnCatalogue, isSortable } = require('../report/columns');
 
-// What a groups file adds to the columns --sort takes.
-const GROUP_SORT_NAMES = Object.freeze(['groupRating', 'groupRank']);
 // The config file presets are read from (presets.js looks for it).
 const CONFIG_NAME = 'velmorant.config.json';
+// What the options that add columns add, for --columns and --sort.
+const RUN_COLUMNS_HELP = 'with --groups also the group columns, groupRating and groupRank; with --diff change';
 
 const EXIT = Object.freeze({ OK: 0, STRICT: 1, USAGE: 2, NO_INPUT: 3, FAILURE: 4 });
 
@@ -131,33 +134,37 @@ function parseSymbolList(text, flag) {
   return symbols;
 }
 
-// What --sort takes, in words, given the group columns of the run (none
-// without --groups).
-function sortNeeds(flag, text, groupColumns = []) {
-  const names = [...SORT_NAMES, ...groupColumns, ...(groupColumns.length > 0 ? GROUP_SORT_NAMES : [])];
-  return `${flag} needs a column (${names.join(', ')}), optionally with :asc or :desc, got "${text}"`;
-}
+// A column name as written: letters, digits, _ and -, starting with a
+// letter. Whether the run has the column is decided when its settings are
+// made (settings.js), where the run's columns are known.
+const COLUMN_NAME = /^[A-Za-z][A-Za-z0-9_-]*$/;
 
-// --sort COLUMN or COLUMN:asc / COLUMN:desc. A name that is not one of the
-// screen's own columns may be a column of the groups file, which is read
-// later: it is kept as given (`given`) for resolveSort.
+// --sort COLUMN or COLUMN:asc / COLUMN:desc.
 function parseSort(text, flag) {
-  const m = /^([A-Za-z][A-Za-z0-9_]*)(?::(asc|desc))?$/.exec(String(text).trim());
-  if (!m) fail(sortNeeds(flag, text));
-  const key = SORT_KEYS[m[1].toLowerCase()];
-  return key ? { key, direction: m[2] || null } : { key: m[1], direction: m[2] || null, given: String(text) };
+  const m = /^([^:]*)(?::(asc|desc))?$/i.exec(String(text).trim());
+  if (m === null || !COLUMN_NAME.test(m[1])) {
+    fail(`${flag} needs a column (${sortNames()}), optionally with :asc or :desc, got "${text}"`);
+  }
+  return { key: m[1], direction: m[2] ? m[2].toLowerCase() : null };
 }
 
-// The sort parseSort read, with a name it did not know matched (in any
-// case) to a group column, groupRating or groupRank; `groups` is what the
-// groups file gave (or null).
-function resolveSort(sort, groups, flag = '--sort') {
-  if (!sort || sort.given === undefined) return sort;
-  const columns = groups ? groups.columns : [];
-  const known = groups ? [...columns, ...GROUP_SORT_NAMES] : [];
-  const key = known.find((name) => name.toLowerCase() === sort.key.toLowerCase());
-  if (key === undefined) fail(sortNeeds(flag, sort.given, columns));
-  return { key, direction: sort.direction };
+// --columns NAME,NAME,...
+function parseColumns(text, flag) {
+  const names = String(text).split(',').map((s) => s.trim()).filter((s) => s !== '');
+  if (names.length === 0) fail(`${flag} needs at least one column, such as ${flag} symbol,rating,close`);
+  const bad = names.find((name) => !COLUMN_NAME.test(name));
+  if (bad !== undefined) fail(`${flag}: "${bad}" is not a column name; the columns are ${columnNames()}`);
+  return names;
+}
+
+// The fixed columns by name, for help and messages (a run may add more).
+function columnNames() {
+  return columnCatalogue().columns.map((c) => c.name).join(', ');
+}
+
+function sortNames() {
+  const columns = columnCatalogue().columns.filter(isSortable);
+  return [...columns.map((c) => c.name), ...columns.flatMap((c) => c.aliases)].join(', ');
 }
 
 // ---- the table ----
@@ -187,7 +194,11 @@ const OPTIONS = {
   },
   sort: {
     type: 'string', arg: 'COLUMN', commands: ['screen'], parse: parseSort,
-    help: () => `order rows by COLUMN (${SORT_NAMES.join(', ')}; with --groups also a group column, ${GROUP_SORT_NAMES.join(' or ')}); numbers sort high to low (groupRank low to high) and text A to Z unless :asc or :desc follows (default rating)`,
+    help: () => `order rows by COLUMN, any column of --columns but checks, failedChecks, warnings and change, in any case; numbers and true/false sort high to low (true first; groupRank low to high) and text A to Z unless :asc or :desc follows (default rating)`,
+  },
+  columns: {
+    type: 'string', arg: 'NAME,...', commands: ['screen'], parse: parseColumns,
+    help: () => `the columns of the table and the CSV, in this order, named in any case (rs is rating): ${columnNames()} (${RUN_COLUMNS_HELP}); json and jsonl always carry every column`,
   },
   only: {
     type: 'string', arg: 'SYM,...', commands: ['screen'], parse: parseSymbolList,
@@ -224,6 +235,10 @@ const OPTIONS = {
   params: {
     type: 'string', arg: 'NAME=V,...', commands: UNIVERSE, parse: parseParams,
     help: () => `override record parameters: ${PARAM_NAMES.map((n) => `${n} (${DEFAULT_PARAMS[n]})`).join(', ')}; each at least 1 (priorExtraBars at least 0)`,
+  },
+  trend: {
+    type: 'string', arg: 'KIND', commands: UNIVERSE, parse: choice(TREND_KINDS),
+    help: `the averages of the trend filter: ema, the record's EMAs (emaPeriodA/B/C), or sma, the 50-, 150- and 200-bar simple averages of the closes (default ${DEFAULT_TREND})`,
   },
   'near-high': {
     type: 'string', arg: 'PCT', commands: UNIVERSE, parse: number(0, 100),
@@ -432,7 +447,7 @@ function helpText() {
     ...wrap('sample  Writes a generated universe as DIR/<SYMBOL>.csv files (Date,Open,High,Low,Close,Volume); with the same settings it is the universe that `velmorant screen` screens without PATHs (--sample-symbols, --sample-years, --sample-seed).', WIDTH - 8).map((l, i) => (i === 0 ? l : `        ${l}`)),
     ...optionLines(optionsFor('sample')),
     '',
-    ...wrap(`Trend filter: close above the three EMAs, the emaPeriodB EMA above the emaPeriodC EMA, close within --near-high percent of the highWindow high, and momentum above its value ${MOMENTUM_PRIOR_BARS} bars earlier.`, WIDTH),
+    ...wrap(`Trend filter: close above the three EMAs (with --trend sma the 50-, 150- and 200-bar simple averages), the emaPeriodB EMA above the emaPeriodC EMA (SMA150 above SMA200), close within --near-high percent of the highWindow high, and momentum above its value ${MOMENTUM_PRIOR_BARS} bars earlier.`, WIDTH),
     '',
     ...wrap('Output: text from the input (file names, symbols, reasons) is shown with control characters escaped (\\e, \\x07, \\u202e ...); in csv a text cell beginning with = + - @, tab or carriage return gets a leading \'.', WIDTH),
     '',
@@ -450,7 +465,6 @@ module.exports = {
   parseCommand,
   parseParams,
   parseAmount,
-  resolveSort,
   helpText,
   CONFIG_NAME,
 };

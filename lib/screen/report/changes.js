@@ -16,7 +16,7 @@
 //                      history, ...)
 //   missing            not in the universe now
 
-const { filteredRows, displayFilters } = require('./render');
+const { selectRows, filteredRows, displayFilters } = require('./render');
 
 const DROP_REASONS = Object.freeze({ filtered: 'no longer passing', unrated: 'not rated', missing: 'missing' });
 
@@ -48,6 +48,7 @@ function exclusionReasons(result, view) {
 //   dropped       [{ symbol, previousPosition, reason, status, detail }] in
 //                 the earlier screen's order; status is the symbol's status
 //                 for `not rated` and null otherwise
+//   droppedSymbols  a Set of their symbols
 //   counts        { shownBefore, new, up, down, same, dropped }
 function compareWithPrevious(result, rows, previous, view = {}) {
   const before = new Map(previous.symbols.map((s, i) => [s, i + 1]));
@@ -82,13 +83,32 @@ function compareWithPrevious(result, rows, previous, view = {}) {
     dropped.push(entry);
   });
   counts.dropped = dropped.length;
-  return { file: previous.file, format: previous.format, changeOf, dropped, counts };
+  const droppedSymbols = new Set(dropped.map((d) => d.symbol));
+  return { file: previous.file, format: previous.format, changeOf, dropped, droppedSymbols, counts };
 }
 
-// The changes a report shows: compared with options.previous (the earlier
-// screen a report was asked to compare with), or null when there is none.
-function changesFor(result, rows, view, options = {}) {
-  return options.previous ? compareWithPrevious(result, rows, options.previous, view) : null;
+// The changes of a screen compared with the earlier one it was given
+// (result.previous, screen()'s `previous`), for the screen's own view
+// (result.settings.view), worked out once per result; null without one.
+const changesByResult = new WeakMap();
+const working = new WeakSet();
+function changesOf(result) {
+  if (!result || !result.previous) return null;
+  let changes = changesByResult.get(result);
+  if (changes === undefined) {
+    // The rows shown decide the changes: a filter or an order that read
+    // the change would go round in circles.
+    if (working.has(result)) throw new Error('the change follows from the rows shown and cannot choose or order them');
+    working.add(result);
+    try {
+      const view = result.settings.view;
+      changes = compareWithPrevious(result, selectRows(result, view), result.previous, view);
+    } finally {
+      working.delete(result);
+    }
+    changesByResult.set(result, changes);
+  }
+  return changes;
 }
 
 // "3 new, 5 up, 2 down, 40 same, 4 dropped"
@@ -101,4 +121,4 @@ function droppedText(d) {
   return `${d.reason}: ${d.status ? `${d.status}, ` : ''}${d.detail}`;
 }
 
-module.exports = { compareWithPrevious, changesFor, countsText, droppedText, DROP_REASONS };
+module.exports = { compareWithPrevious, changesOf, countsText, droppedText, DROP_REASONS };

@@ -6,13 +6,11 @@
 // a missing value is an empty field. Text cells are defused for
 // spreadsheets (a leading ' before = + - @, tab or CR) and hold no control
 // characters (they are written as escapes such as \e, as on the terminal),
-// so that printing the file is as safe as the table. Compared with an
-// earlier screen (--diff), the symbols it showed and this one does not
-// follow, with `dropped` as their change.
+// so that printing the file is as safe as the table.
 
-const { selectRows, selectUnrated } = require('./render');
-const { CSV_COLUMNS, columnsFor } = require('./columns');
-const { changesFor, droppedText } = require('./changes');
+const { selectRows, selectUnrated, shownColumns } = require('./render');
+const { CSV_COLUMNS } = require('./columns');
+const { changesOf, droppedText } = require('./changes');
 const { csvTextCell, terminalText } = require('../escape');
 
 // Text that needs no escaping and no quoting, and cannot start a formula:
@@ -32,6 +30,11 @@ function columnCell(c, v) {
   return cell(c.joiner !== undefined && Array.isArray(v) ? v.join(c.joiner) : v);
 }
 
+// A cell of the checks column: the checks that fail, as failedChecks.
+function checksCell(v) {
+  return cell(Object.keys(v).filter((k) => !v[k]).join(' '));
+}
+
 // The cells of a symbol an earlier screen showed and this one does not:
 // its symbol, its status when it is not rated, why in `reason`, `dropped`
 // as its change, every other cell empty.
@@ -40,19 +43,18 @@ function droppedLine(columns, d) {
   return columns.map((c) => cell(cells[c.name] ?? null)).join(',');
 }
 
-// options: { previous }: an earlier screen to compare with (changes.js),
-// which adds the `change` column and, after the symbols not rated, a line
-// per dropped symbol (one listed as not rated already has its change
-// there instead). A groups file adds its columns and the group's rating
-// and rank.
-function render(result, view = {}, options = {}) {
-  const rows = selectRows(result, view);
+// The columns are the CSV's own (with the run's: the groups file's, the
+// change), or those of --columns (view.columns). Compared with an earlier
+// screen, a line per dropped symbol follows the symbols not rated (one
+// listed as not rated already has its change there instead).
+function render(result, view = {}) {
+  const columns = shownColumns(result, view, 'csv');
+  const valueCell = (c, v) => (c.type === 'checks' && v ? checksCell(v) : columnCell(c, v));
   const unrated = selectUnrated(result, view);
-  const changes = changesFor(result, rows, view, options);
-  const columns = columnsFor('csv', result, changes);
   const lines = [columns.map((c) => c.name).join(',')];
-  for (const r of rows) lines.push(columns.map((c) => columnCell(c, c.value(r))).join(','));
-  for (const u of unrated) lines.push(columns.map((c) => columnCell(c, c.unrated(u))).join(','));
+  for (const r of selectRows(result, view)) lines.push(columns.map((c) => valueCell(c, c.value(r))).join(','));
+  for (const u of unrated) lines.push(columns.map((c) => valueCell(c, c.unrated(u))).join(','));
+  const changes = changesOf(result);
   if (changes) {
     const listed = new Set(unrated.map((u) => u.symbol));
     for (const d of changes.dropped) if (!listed.has(d.symbol)) lines.push(droppedLine(columns, d));

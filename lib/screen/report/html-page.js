@@ -15,8 +15,10 @@ const { htmlText, jsonForScript } = require('../escape');
 const {
   selectRows, selectUnrated, selectSkipped, checkList, warningsOf, describeSkip, plural, describeSource,
 } = require('./render');
-const { TABLE_COLUMNS, columnsFor, rowObject, isNumeric, FIELD_OF_SLOT } = require('./columns');
-const { changesFor } = require('./changes');
+const {
+  TABLE_COLUMNS, PAGE_COLUMNS, rowObject, isNumeric, columnLabel, withRunColumns, FIELD_OF_SLOT,
+} = require('./columns');
+const { changesOf } = require('./changes');
 const { groupsHtml } = require('./groups-section');
 const { droppedHtml, changeClass } = require('./changes-section');
 const { namedParams } = require('../settings');
@@ -30,15 +32,16 @@ function pageChecks(result) {
   return checkList(result).map((c) => ({
     check: c.check,
     label: c.label[0].toUpperCase() + c.label.slice(1),
-    left: FIELD_OF_SLOT[c.left],
-    right: FIELD_OF_SLOT[c.right],
+    left: FIELD_OF_SLOT[c.left] ?? c.left,
+    right: FIELD_OF_SLOT[c.right] ?? c.right,
     factor: c.factor,
     kind: c.kind,
   }));
 }
 
 // What the page knows of a rated row: the screen's own figures and checks
-// (and the run's columns, columnsFor), and its warnings when it has any.
+// (and the run's columns, withRunColumns), and its warnings when it has
+// any.
 function rowModel(columns, r) {
   const model = rowObject(columns, r);
   const warnings = warningsOf(r);
@@ -71,8 +74,9 @@ function cellAttributes(c, m) {
 
 // The ranked table: the text table's columns, each heading naming the
 // row field the page's script sorts by.
-function tableHtml(result, rows, models, columns) {
-  const head = columns.map((c) => `<th scope="col" data-key="${htmlText(c.name)}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(c.label)}</button></th>`).join('');
+function tableHtml(result, rows, models) {
+  const columns = withRunColumns('table', TABLE_COLUMNS, result);
+  const head = columns.map((c) => `<th scope="col" data-key="${htmlText(c.name)}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(columnLabel(c, result))}</button></th>`).join('');
   const body = rows.map((r, i) => `<tr data-row="${i}">${columns.map((c) => `<td${cellAttributes(c, models[i])}>${htmlText(c.text(c.value(r), r, result))}</td>`).join('')}</tr>`).join('\n');
   return `<table id="ranked"><thead><tr>${head}</tr></thead><tbody>\n${body}\n</tbody></table>`;
 }
@@ -102,8 +106,8 @@ ${items}
 //   strictCharts throw instead of leaving out a chart whose lines would not
 //                end at the record's values
 //   title        page title
-//   previous     an earlier screen to compare with (changes.js): the
-//                rows' changes are marked and the dropped symbols listed
+// A screen with groups has their list, and one compared with an earlier
+// screen the changes marked and the dropped symbols listed.
 // Everything else (parameters, trend filter, how to read the files again)
 // comes from result.settings. Returns the whole page as a string.
 // price-text.js as the page runs it: its exports as velmorantText.
@@ -121,8 +125,8 @@ function renderHtml(result, view = result.settings.view, options = {}) {
   const { params, nearHighPct } = settings;
   const named = namedParams(settings);
   const rows = selectRows(result, view);
-  const changes = changesFor(result, rows, view, options);
-  const pageColumns = columnsFor('page', result, changes);
+  const changes = changesOf(result);
+  const pageColumns = withRunColumns('page', PAGE_COLUMNS, result);
   const models = rows.map((r) => rowModel(pageColumns, r));
 
   const bars = barsForShownRows(result, rows);
@@ -161,7 +165,7 @@ function renderHtml(result, view = result.settings.view, options = {}) {
     STYLE: styleElementText(ownFile('page.css') + (result.groups || changes ? ownFile('run-sections.css') : ''), 'the report stylesheet'),
     SOURCE: htmlText(`Screen of ${describeSource(result.source)}`),
     SUMMARY: htmlText(summaryText(result, rows.length)),
-    TABLE: rows.length > 0 ? tableHtml(result, rows, models, columnsFor('table', result, changes)) : `<p class="empty">${htmlText(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.')}</p>`,
+    TABLE: rows.length > 0 ? tableHtml(result, rows, models) : `<p class="empty">${htmlText(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.')}</p>`,
     // The run's own lists (groups, dropped symbols) come first when there
     // are any.
     NOT_RATED: [groupsHtml(result), droppedHtml(changes)].filter((part) => part !== '')

@@ -7,8 +7,10 @@
 
 const { PARAM_NAMES } = require('../../api');
 const { selectRows, selectUnrated } = require('./render');
-const { columnsFor, rowObject } = require('./columns');
-const { changesFor } = require('./changes');
+const {
+  JSON_COLUMNS, JSON_UNRATED_COLUMNS, JSON_PARTIAL_COLUMNS, rowObject, withRunColumns,
+} = require('./columns');
+const { changesOf } = require('./changes');
 const { groupsJson } = require('./groups-section');
 const { changesJson } = require('./changes-section');
 const { engine } = require('../../engine');
@@ -17,10 +19,10 @@ function jsonNumber(key, value) {
   return typeof value === 'number' && !Number.isFinite(value) ? null : value;
 }
 
-// The columns of a report's rows: { rated, unrated }. `changes`: what
-// changes.js found, when the report compares with an earlier screen.
-function jsonColumns(result, changes = null) {
-  return { rated: columnsFor('json', result, changes), unrated: columnsFor('jsonUnrated', result) };
+// The columns of a run's rows: { rated, unrated }, JSON's own with the
+// run's (columns.js's withRunColumns).
+function jsonColumns(result) {
+  return { rated: withRunColumns('json', JSON_COLUMNS, result), unrated: withRunColumns('jsonUnrated', JSON_UNRATED_COLUMNS, result) };
 }
 
 // A rated row: its columns, then the whole record.
@@ -28,15 +30,21 @@ function ratedObject(columns, r) {
   return { ...rowObject(columns.rated, r), record: r.record };
 }
 
+// A symbol not rated; one whose history is too short for a record also
+// has what that history defines, marked partial.
 function unratedObject(columns, u) {
-  return rowObject(columns.unrated, u, true);
+  const o = rowObject(columns.unrated, u, true);
+  if (!u.partial) return o;
+  o.partial = true;
+  for (const c of JSON_PARTIAL_COLUMNS) o[c.name] = c.partial(u);
+  return o;
 }
 
-// options: { previous }: an earlier screen to compare with (changes.js).
-function render(result, view = {}, options = {}) {
+// With a groups file, `groupBy` and `groups` follow; compared with an
+// earlier screen, `diff` and `dropped`.
+function render(result, view = {}) {
   const rows = selectRows(result, view);
-  const changes = changesFor(result, rows, view, options);
-  const columns = jsonColumns(result, changes);
+  const columns = jsonColumns(result);
   const params = {};
   PARAM_NAMES.forEach((name, i) => { params[name] = result.params[i]; });
   const doc = {
@@ -59,7 +67,7 @@ function render(result, view = {}, options = {}) {
     skipped: result.skipped,
     clashes: result.clashes ?? [],
     ...groupsJson(result),
-    ...changesJson(changes),
+    ...changesJson(changesOf(result)),
   };
   return `${JSON.stringify(doc, jsonNumber, 2)}\n`;
 }

@@ -7,23 +7,23 @@
 // are reported on stderr only.
 
 const { selectRows, selectUnrated } = require('./render');
-const { jsonColumns, ratedObject, unratedObject, jsonNumber } = require('./json');
-const { changesFor } = require('./changes');
+const { jsonColumns, unratedObject, jsonNumber } = require('./json');
+const { JSONL_COLUMNS, withRunColumns } = require('./columns');
+const { changesOf } = require('./changes');
 const { groupsJsonLines } = require('./groups-section');
 const { changesJsonLines } = require('./changes-section');
 
-// options: { previous }: an earlier screen to compare with (changes.js).
-function render(result, view = {}, options = {}) {
-  const rows = selectRows(result, view);
-  const changes = changesFor(result, rows, view, options);
-  const columns = jsonColumns(result, changes);
+function render(result, view = {}) {
+  const columns = withRunColumns('jsonl', JSONL_COLUMNS, result);
+  const json = jsonColumns(result);
   const lines = [];
-  for (const r of rows) {
-    const { record, ...row } = ratedObject(columns, r);
-    lines.push(JSON.stringify({ rated: true, ...row, status: record.statusName }, jsonNumber));
+  for (const r of selectRows(result, view)) {
+    const o = { rated: true };
+    for (const c of columns) o[c.name] = c.value(r);
+    lines.push(JSON.stringify(o, jsonNumber));
   }
-  for (const u of selectUnrated(result, view)) lines.push(JSON.stringify({ rated: false, ...unratedObject(columns, u) }, jsonNumber));
-  for (const o of [...groupsJsonLines(result), ...changesJsonLines(changes)]) lines.push(JSON.stringify(o, jsonNumber));
+  for (const u of selectUnrated(result, view)) lines.push(JSON.stringify({ rated: false, ...unratedObject(json, u) }, jsonNumber));
+  for (const o of [...groupsJsonLines(result), ...changesJsonLines(changesOf(result))]) lines.push(JSON.stringify(o, jsonNumber));
   return lines.length > 0 ? `${lines.join('\n')}\n` : '';
 }
 

@@ -5,7 +5,9 @@
 // file; they all take (result, view) and return the whole text.
 
 const path = require('path');
-const { SORT_COLUMNS: COLUMNS_SORTED, runColumns } = require('./columns');
+const {
+  SORT_COLUMNS, TABLE_COLUMNS, CSV_COLUMNS, columnCatalogue, resolveColumnNames, sortsDescending, withRunColumns,
+} = require('./columns');
 const {
   sourceFile, warningsOf, failedCheckNames, checkList, describeRow, failedChecks, trendText, fixed, humanValue,
 } = require('./row-text');
@@ -24,35 +26,21 @@ function listLimit(view, length) {
   return view.top > 0 ? Math.min(view.top, NOT_RATED_PREVIEW, length) : length;
 }
 
-// --sort names → the column (columns.js) a rated row is ordered by.
-const SORT_COLUMNS = Object.fromEntries(COLUMNS_SORTED.map((c) => [c.name, c]));
-const SORT_NAMES = [...Object.keys(SORT_COLUMNS), 'rs'];
-// Lower-case spellings accepted by --sort, including the table's "rs".
-const SORT_KEYS = Object.fromEntries([
-  ...Object.keys(SORT_COLUMNS).map((k) => [k.toLowerCase(), k]),
-  ['rs', 'rating'],
-]);
+// The names --sort accepts among the fixed columns, aliases last.
+const SORT_NAMES = [...SORT_COLUMNS.map((c) => c.name), ...SORT_COLUMNS.flatMap((c) => c.aliases)];
 
 function isMissing(v) {
   return v === null || v === undefined || Number.isNaN(v);
 }
 
-// The column --sort names: one of SORT_COLUMNS or, in a run with groups,
-// a group column, groupRating or groupRank (columns.js).
-function sortColumn(key, result) {
-  if (Object.prototype.hasOwnProperty.call(SORT_COLUMNS, key)) return SORT_COLUMNS[key];
-  const run = result ? runColumns(result) : { groups: [] };
-  return [...run.groups, run.groupRating, run.groupRank].find((c) => c && c.name === key) ?? null;
-}
-
-// Rows in --sort order; missing values last in either direction. Ties keep
-// the rating order. `result` holds the run's columns.
-function sortRows(rows, sort, result = null) {
+// Rows in --sort order ({ key: a column name of the run, direction });
+// missing values last in either direction. Ties keep the rating order.
+// `catalogue`: the run's columns (columns.js's columnCatalogue).
+function sortRows(rows, sort, catalogue = columnCatalogue()) {
   if (!sort) return rows;
-  const column = sortColumn(sort.key, result);
-  if (column === null) throw new RangeError(`cannot sort by "${sort.key}": no such column in this screen`);
-  const order = column.sort;
-  const descending = sort.direction ? sort.direction === 'desc' : (order.descending ?? !order.text);
+  const [key] = resolveColumnNames([sort.key], catalogue, { option: 'sort', sortable: true });
+  const column = catalogue.find(key);
+  const descending = sort.direction ? sort.direction === 'desc' : sortsDescending(column);
   const keyed = rows.map((r, i) => ({ r, i, v: column.value(r) }));
   keyed.sort((x, y) => {
     const xm = isMissing(x.v);
@@ -94,7 +82,7 @@ function displayFilters(result, { minValue = 0, onlyPassing = false, only = null
 function filteredRows(result, view = {}) {
   let rows = result.rated;
   for (const f of displayFilters(result, view)) rows = rows.filter(f.keep);
-  return sortRows(rows, view.sort ?? null, result);
+  return sortRows(rows, view.sort ?? null, columnCatalogue(result));
 }
 
 // The rated rows to show, after the display filters, in order, limited.
@@ -102,6 +90,15 @@ function selectRows(result, view = {}) {
   const rows = filteredRows(result, view);
   const top = view.top ?? 0;
   return top > 0 ? rows.slice(0, top) : rows;
+}
+
+// The columns of the table or the CSV (`output`): those --columns names
+// (view.columns, names of the run's columns), or the output's own with
+// the run's columns (columns.js's withRunColumns).
+function shownColumns(result, view, output) {
+  if (!view || !view.columns) return withRunColumns(output, output === 'csv' ? CSV_COLUMNS : TABLE_COLUMNS, result);
+  const catalogue = columnCatalogue(result);
+  return resolveColumnNames(view.columns, catalogue).map((name) => catalogue.find(name));
 }
 
 // The symbols not rated that the report lists: those of --only, and none
@@ -189,8 +186,8 @@ module.exports = {
   FORMATS,
   FORMAT_EXTENSIONS,
   formatOfFile,
-  SORT_KEYS,
   SORT_NAMES,
+  shownColumns,
   render,
   selectRows,
   filteredRows,

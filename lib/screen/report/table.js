@@ -4,10 +4,10 @@
 // Everything that came from the input is escaped for the terminal.
 
 const {
-  selectRows, selectUnrated, warnedRows, warningsOf, plural, describeSource, listLimit,
+  selectRows, selectUnrated, warnedRows, warningsOf, plural, describeSource, shownColumns, listLimit,
 } = require('./render');
-const { columnsFor, isNumeric } = require('./columns');
-const { changesFor } = require('./changes');
+const { isNumeric, columnLabel } = require('./columns');
+const { changesOf } = require('./changes');
 const { groupsTextLines } = require('./groups-section');
 const { changesTextLines } = require('./changes-section');
 const { widest, padTable } = require('./text-table');
@@ -97,16 +97,23 @@ function warningLines(result, view) {
   return lines;
 }
 
-// options: { previous }: an earlier screen to compare with (changes.js).
-function render(result, view = result.settings.view, options = {}) {
+// A cell of the table: the column's text for people; a list joined as in
+// the CSV, and the checks by the names of those that fail.
+function cellText(c, r, result) {
+  const v = c.value(r);
+  if (c.type === 'list') return v.join(c.joiner);
+  if (c.type === 'checks') return Object.keys(v).filter((k) => !v[k]).join(' ') || 'pass';
+  return String(c.text(v, r, result) ?? '-');
+}
+
+function render(result, view = result.settings.view) {
   const rows = selectRows(result, view);
-  const changes = changesFor(result, rows, view, options);
-  const columns = columnsFor('table', result, changes);
   const out = [`Screen of ${describeSource(result.source, terminalText)}`, ''];
   if (rows.length > 0) {
-    const header = columns.map((c) => terminalText(c.label));
+    const columns = shownColumns(result, view, 'table');
+    const header = columns.map((c) => terminalText(columnLabel(c, result)));
     const right = columns.map(isNumeric);
-    const cells = rows.map((r) => columns.map((c) => terminalText(c.text(c.value(r), r, result))));
+    const cells = rows.map((r) => columns.map((c) => terminalText(cellText(c, r, result))));
     out.push(padTable(header, cells, right));
   } else {
     out.push(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.');
@@ -125,7 +132,7 @@ function render(result, view = result.settings.view, options = {}) {
   for (const line of warningLines(result, view)) out.push(line);
   for (const line of skippedRowLines(result, [...rows, ...listed], view)) out.push(line);
   for (const line of groupsTextLines(result)) out.push(line);
-  for (const line of changesTextLines(changes, view)) out.push(line);
+  for (const line of changesTextLines(changesOf(result), view)) out.push(line);
   out.push('');
   if (nativeError) out.push('The native module did not load here; the JavaScript engine gave these records (same results, slower).');
   out.push(summaryLine(result, rows.length));

@@ -66,10 +66,13 @@ test('--groups: every row carries its groups; the groups are ranked and summed u
   assert.match(table.stdout, /\nGroups by sector \(4 groups; Group RS is the median RS of a group's rated symbols\):\n {2}Rank {2}sector +Group RS {2}Symbols {2}Rated {2}Passing {2}Top\n/);
   const unknown = velmorant('screen', universe, '--groups', groups, '--sort', 'country');
   assert.equal(unknown.code, 2);
-  assert.match(unknown.stderr, /^velmorant: --sort needs a column \(symbol, .*, rs, sector, industry, groupRating, groupRank\), optionally with :asc or :desc, got "country"\n/);
+  assert.match(unknown.stderr, /^velmorant: --sort needs a column \(symbol, .*, sector, industry, groupRating, groupRank, rs\), optionally with :asc or :desc, got "country"\n/);
   const without = velmorant('screen', universe, '--sort', 'groupRank');
   assert.equal(without.code, 2);
-  assert.match(without.stderr, /--sort needs a column \(symbol, .*lastDate, rs\), optionally with :asc or :desc, got "groupRank"/);
+  assert.match(without.stderr, /--sort needs a column \(symbol, (?:(?!group)[^)])*\), optionally with :asc or :desc, got "groupRank"/);
+  // --columns names the group columns too.
+  const chosen = velmorant('screen', universe, '--groups', groups, '--columns', 'symbol,industry,groupRank', '--top', '2');
+  assert.match(chosen.stdout, /^Symbol {2}industry {2}Group rank\n/m);
 });
 
 test('--diff: an earlier JSON or JSON Lines output gives each row its change and lists what was dropped', () => {

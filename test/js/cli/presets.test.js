@@ -65,7 +65,8 @@ test('every mistake in a config file names the file, the preset and the option',
   const cases = [
     [{ presets: { t: { 'near-high': 120 } } }, 't', () => `${p()}: preset "t": --near-high must be a number from 0 to 100, got 120`],
     [{ presets: { t: { top: -1 } } }, 't', () => `${p()}: preset "t": --top must be a whole number, 0 or more, got -1`],
-    [{ presets: { t: { sort: 'colour:up' } } }, 't', () => `${p()}: preset "t": --sort needs a column (symbol, rating, close, fromHighPct, rsiDaily, rsiWeekly, rsiMonthly, adx, avgValue, momentum, bars, lastDate, rs), optionally with :asc or :desc, got "colour:up"`],
+    [{ presets: { t: { 'max-stale': 1.5 } } }, 't', () => `${p()}: preset "t": --max-stale must be a whole number from 0 to 1000000, got 1.5`],
+    [{ presets: { t: { params: 'rsiPeriod=0' } } }, 't', () => `${p()}: preset "t": --params rsiPeriod must be between 1 and 2147483647, got 0`],
     [{ presets: { t: 5 } }, 't', () => `${p()}: preset "t" should be an object of option values, such as { "near-high": 25 }`],
     [{ presets: { t: { bogus: 1 } } }, 't', () => `${p()}: preset "t": "bogus" is not an option of screen; keys are screen's options without their dashes, such as "near-high"`],
     [{ presets: { t: { symbols: 5 } } }, 't', () => `${p()}: preset "t": "symbols" is not an option of screen; keys are screen's options without their dashes, such as "near-high"`],
@@ -106,11 +107,11 @@ test('a preset\'s values go through the command line\'s converters; the command 
   assert.deepEqual(loadPreset('mine', here()), { file: userFile(), values: { top: 3 } });
   writeConfig(projectFile(), null);
   assert.deepEqual(loadPreset('trend', here()).values, {
-    'near-high': 10, top: 7, sort: { key: 'rsiDaily', direction: 'asc' }, 'only-passing': true,
+    'near-high': 10, top: 7, sort: { key: 'rsidaily', direction: 'asc' }, 'only-passing': true,
   });
   const given = parseCommand('screen', ['--preset', 'trend', '--top', '2', '--min-value', '5M']).values;
   assert.deepEqual(withPreset(given, here()), {
-    'near-high': 10, top: 2, sort: { key: 'rsiDaily', direction: 'asc' }, 'only-passing': true, preset: 'trend', 'min-value': 5e6,
+    'near-high': 10, top: 2, sort: { key: 'rsidaily', direction: 'asc' }, 'only-passing': true, preset: 'trend', 'min-value': 5e6,
   });
   assert.throws(() => loadPreset('none', here()), { message: `--preset: no preset "none" in ${userFile()}; the presets are trend, mine` });
 });

@@ -11,6 +11,7 @@ const { parsePreviousScreen } = require('../../../lib/screen/inputs/previous-scr
 const { compareWithPrevious } = require('../../../lib/screen/report/changes.js');
 const { render, selectRows } = require('../../../lib/screen/report/render.js');
 const { screen } = require('../../../lib/screen/screen.js');
+const { CSV_COLUMNS } = require('../../../lib/screen/report/csv.js');
 const { seededRandom } = require('../support/helpers.js');
 
 let result; // the built-in sample, 40 symbols: JPSS is not rated (short history)
@@ -121,40 +122,41 @@ test('a symbol shown before and not now is dropped as no longer passing (naming 
   assert.equal(onlyDropped[0].detail, 'not among the --only and --watchlist symbols');
 });
 
-test('every format shows the changes: a table section, JSON diff and dropped, JSON Lines lines, a CSV column, marked rows on the page', () => {
+test('every format shows the changes: a table section, JSON diff and dropped, JSON Lines lines, a CSV column, marked rows on the page', async () => {
   const view = { top: 4 };
   const shown = selectRows(result, view).map((r) => r.symbol);
   const previous = { file: 'old\x1b[2J.json', format: 'json', symbols: [shown[1], shown[0], 'JPSS', shown[3], '<B>X'] };
-  const options = { previous };
+  const compared = await screen({ sample: { symbols: 40, years: 2, seed: 3 }, top: 4, previous });
+  assert.deepEqual(selectRows(compared, compared.settings.view).map((r) => r.symbol), shown);
 
-  const table = render(result, 'table', view, options);
+  const table = render(compared, 'table');
   assert.match(table, /^Symbol {2}Change {2}RS /m);
   assert.ok(table.includes('Changes since old\\e[2J.json (5 rows shown there): 1 new, 1 up, 1 down, 1 same, 2 dropped\nDropped (2):\n'));
   assert.match(table, /\n {2}JPSS {2}was 3 {2}not rated: SHORT_HISTORY, short history: /);
   assert.match(table, /\n {2}<B>X {2}was 5 {2}missing: not in the universe\n/);
   assert.ok(!table.includes('\x1b'));
 
-  const doc = JSON.parse(render(result, 'json', view, options));
+  const doc = JSON.parse(render(compared, 'json'));
   assert.deepEqual(doc.rated.map((r) => r.change), ['up 1', 'down 1', 'new', 'same']);
   assert.deepEqual(doc.diff, { file: previous.file, format: 'json', shownBefore: 5, new: 1, up: 1, down: 1, same: 1, dropped: 2 });
   assert.deepEqual(doc.dropped.map((d) => [d.symbol, d.reason]), [['JPSS', 'not rated'], ['<B>X', 'missing']]);
   assert.ok(doc.notRated.every((u) => !('change' in u)));
 
-  const lines = render(result, 'jsonl', view, options).trim().split('\n').map((l) => JSON.parse(l));
+  const lines = render(compared, 'jsonl').trim().split('\n').map((l) => JSON.parse(l));
   assert.deepEqual(lines.filter((l) => l.rated).map((l) => l.change), ['up 1', 'down 1', 'new', 'same']);
   assert.deepEqual(lines.filter((l) => l.kind === 'dropped').map(({ kind, ...d }) => d), doc.dropped);
   // An output with its dropped lines reads back as what it showed.
-  assert.deepEqual(parsePreviousScreen(render(result, 'jsonl', view, options), 'p').symbols, shown);
+  assert.deepEqual(parsePreviousScreen(render(compared, 'jsonl'), 'p').symbols, shown);
 
-  const csv = render(result, 'csv', view, options).trim().split('\n');
-  assert.match(csv[0], /,file,change$/);
+  const csv = render(compared, 'csv').trim().split('\n');
+  assert.equal(csv[0], [...CSV_COLUMNS, 'change'].join(','));
   assert.deepEqual(csv.slice(1, 5).map((l) => l.split(',').pop()), ['up 1', 'down 1', 'new', 'same']);
   // JPSS, not rated now, is listed as such with its change; <B>X follows
   // with why it was dropped.
   assert.deepEqual(csv.slice(5).map((l) => [l.split(',')[0], l.split(',').pop()]), [['JPSS', 'dropped'], ['<B>X', 'dropped']]);
   assert.match(csv[6], /^<B>X,,(,)+missing: not in the universe,(,)+dropped$/);
 
-  const page = render(result, 'html', view, { ...options, chartYears: 1 });
+  const page = render(compared, 'html', compared.settings.view, { chartYears: 1 });
   assert.match(page, /<td class="change up">up 1<\/td>/);
   assert.match(page, /<td class="change new">new<\/td>/);
   assert.match(page, /<details class="list" id="dropped" open><summary>Changes since old\x1b\[2J\.json \(5 rows shown there\)/);

@@ -19,6 +19,7 @@ const { RESERVED_NAMES } = require('../../../lib/screen/report/columns.js');
 const { render } = require('../../../lib/screen/report/render.js');
 const { screen } = require('../../../lib/screen/screen.js');
 const { sampleNames } = require('../../../lib/screen/inputs/sample.js');
+const { CSV_COLUMNS } = require('../../../lib/screen/report/csv.js');
 const { seededRandom } = require('../support/helpers.js');
 
 const reserved = { reserved: RESERVED_NAMES };
@@ -223,7 +224,7 @@ test('every format carries the group fields and the summary, with the file\'s te
   }
 
   const csv = render(result, 'csv').split('\n');
-  assert.match(csv[0], /,file,sector,industry,groupRating,groupRank$/);
+  assert.equal(csv[0], [...CSV_COLUMNS, 'sector', 'industry', 'groupRating', 'groupRank'].join(','));
   assert.ok(csv.some((l) => l.includes(',"\'=HYPERLINK(""x"",""y"")",')), 'a formula is defused and quoted');
   assert.ok(!csv.join('\n').includes('\x1b'));
 
@@ -250,7 +251,13 @@ test('--sort takes a group column, groupRating and groupRank (low to high); scre
   const named = bySector.filter((v) => v !== null);
   assert.deepEqual(bySector, [...named.sort().reverse(), ...bySector.filter((v) => v === null)]);
   assert.ok(bySector.includes(null));
-  await assert.rejects(groupedScreen({ sort: { key: 'country', direction: null } }), /screen: sort must be \{ key, direction \}/);
+  await assert.rejects(groupedScreen({ sort: { key: 'country', direction: null } }), /^RangeError: screen: sort needs a column \(symbol, .*, sector, industry, groupRating, groupRank, rs\), optionally with :asc or :desc, got "country"$/);
+  const previous = { file: 'p', format: 'json', symbols: [] };
+  // The change follows from the rows shown: it cannot order them.
+  await assert.rejects(groupedScreen({ previous, sort: { key: 'change', direction: null } }), (err) => err instanceof RangeError
+    && /^screen: sort needs a column \(.*\), optionally with :asc or :desc, got "change"/.test(err.message) && !/, change,/.test(err.message));
+  const byChangeColumns = await groupedScreen({ previous, columns: ['symbol', 'CHANGE', 'sector'] });
+  assert.deepEqual(byChangeColumns.settings.view.columns, ['symbol', 'change', 'sector']);
   await assert.rejects(screen({ sample: { symbols: 5 }, sort: { key: 'groupRank', direction: null } }), RangeError);
   await assert.rejects(screen({ sample: { symbols: 5 }, groups: { columns: ['close'], bySymbol: new Map() } }), /screen: groups must be/);
   await assert.rejects(screen({ sample: { symbols: 5 }, groups: { columns: 'sector', bySymbol: new Map() } }), TypeError);

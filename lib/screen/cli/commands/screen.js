@@ -1,7 +1,7 @@
 'use strict';
 // `velmorant screen [PATH...]`: screens a universe and writes the report.
 
-const { EXIT, fail, parseCommand, resolveSort, helpText } = require('../options');
+const { EXIT, fail, parseCommand, helpText } = require('../options');
 const { withPreset } = require('../presets');
 const { render, formatOfFile, DEFAULT_FORMAT, TABLE_TOP } = require('../../report/render');
 const { RESERVED_NAMES } = require('../../report/columns');
@@ -47,24 +47,25 @@ async function run(argv, io) {
   // Every file an option names is read before the screen starts, so that a
   // mistake in one does not wait for a long run.
   const only = onlySymbols(values);
-  const groups = values.groups === undefined ? null
+  const groups = values.groups === undefined ? undefined
     : readOptionInput('--groups', values.groups, (file) => readGroupsFile(file, { reserved: RESERVED_NAMES }));
-  const previous = values.diff === undefined ? null : readOptionInput('--diff', values.diff, readPreviousScreen);
+  const previous = values.diff === undefined ? undefined : readOptionInput('--diff', values.diff, readPreviousScreen);
   const view = {
     top: values.top ?? (format === 'table' ? TABLE_TOP : 0),
     minValue: values['min-value'],
     onlyPassing: values['only-passing'],
     only: only && [...only],
-    sort: resolveSort(values.sort, groups),
+    sort: values.sort,
+    columns: values.columns,
   };
 
-  const result = await screenUniverse(values, positionals, io, view, groups ? { groups } : {});
+  const result = await screenUniverse(values, positionals, io, view, { groups, previous });
   if (result.stats.symbols === 0) {
     warnSkipped(result, io);
     io.stderr.write(nothingToScreen(result, positionals));
     return EXIT.NO_INPUT;
   }
-  const text = render(result, format, result.settings.view, { output: values.output, ...(previous ? { previous } : {}) });
+  const text = render(result, format, result.settings.view, { output: values.output });
   if (values.output !== undefined) writeReportFile(values.output, text);
   else io.stdout.write(text);
   warnSkipped(result, io);

@@ -3,6 +3,7 @@
 // screen() run (with its progress bar), and reporting skipped files.
 
 const { fail } = require('../options');
+const { UnknownColumnError } = require('../../report/columns');
 const { collectInputs } = require('../../inputs/collect');
 const { describeSkip, plural } = require('../../report/render');
 const { terminalText } = require('../../escape');
@@ -19,7 +20,8 @@ function sampleSettings(values) {
 
 // Screens the universe the options describe; `view` (screen only) says
 // which rows its reports show: { top, sort, minValue, onlyPassing, only };
-// `extra` holds further options of screen() (screen only: groups).
+// `extra` holds further options of screen() (screen only: groups,
+// previous).
 async function screenUniverse(values, paths, io, view = {}, extra = {}) {
   const sample = sampleSettings(values);
   if (paths.length > 0 && Object.keys(sample).length > 0) {
@@ -39,12 +41,17 @@ async function screenUniverse(values, paths, io, view = {}, extra = {}) {
       raw: Boolean(values.raw),
       workers: values.workers,
       nearHighPct: values['near-high'],
+      trend: values.trend,
       maxStale: values['max-stale'],
       dateFormat: values['date-format'],
       ...view,
       ...extra,
       onProgress: progress.onProgress,
     });
+  } catch (err) {
+    // A column the run does not have, named by --columns or --sort.
+    if (err instanceof UnknownColumnError) fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}`);
+    throw err;
   } finally {
     progress.close();
   }
