@@ -143,5 +143,10 @@ test('the screener guide\'s trend-template preset is a valid preset', () => {
   assert.equal(values['near-high'], 25);
   assert.equal(values['only-passing'], true);
   assert.equal(values['min-value'], 20e6);
+  assert.equal(values.trend, 'sma');
+  // Its columns are columns of the run (checked when the screen's settings
+  // are made).
+  const { screenSettings } = require('../../../lib/screen/settings.js');
+  assert.deepEqual(screenSettings({ columns: values.columns, sort: values.sort }).view.columns, values.columns.map((c) => (c === 'rs' ? 'rating' : c)));
   writeConfig(projectFile(), null);
 });
