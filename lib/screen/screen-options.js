@@ -13,6 +13,7 @@ const { paramsVector, describe, PARAM_NAMES } = require('../api');
 const { DATE_FORMATS } = require('./read/fields');
 const { checkSampleOptions } = require('./inputs/sample');
 const { SORT_KEYS } = require('./report/render');
+const { compiledWhere, whereErrorText, WhereError } = require('./report/where-fields');
 
 const PARSERS = ['auto', 'csv-parse'];
 
@@ -41,6 +42,19 @@ function isSymbolList(v) {
 
 function wholeNumber(min) {
   return { expects: `a whole number, ${min} or more`, kind: Number.isInteger, allowed: (v) => v >= min };
+}
+
+// A filter expression is read before the run, so that a mistake in it is
+// a RangeError with carets under the fault (its cause the WhereError).
+function checkWhere(v) {
+  if (v === null) return v;
+  try {
+    compiledWhere(v);
+  } catch (err) {
+    if (err instanceof WhereError) throw new RangeError(`screen: where: ${whereErrorText(err)}`, { cause: err });
+    throw err;
+  }
+  return v;
 }
 
 // name → { expects: the value in words, kind(v): the right kind of value,
@@ -115,6 +129,11 @@ const SCREEN_OPTIONS = {
     expects: `{ key, direction } with key one of ${oneOf(SORT_COLUMNS)} and direction ${oneOf(SORT_DIRECTIONS)} or null, or null for the rating order`,
     kind: isSort,
     allowed: (v) => v === null || (SORT_COLUMNS.includes(v.key) && (v.direction == null || SORT_DIRECTIONS.includes(v.direction))),
+  },
+  where: {
+    expects: 'a filter expression (a string such as "rsiDaily > 60 and adx >= 25"), or null for none',
+    kind: (v) => v === null || typeof v === 'string',
+    convert: checkWhere,
   },
   top: wholeNumber(0),
   onProgress: {

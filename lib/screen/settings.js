@@ -22,8 +22,9 @@ function frozenList(values) {
 //   params       the record parameter vector, as a list of numbers
 //   nearHighPct  the trend filter's distance from the high, in percent
 //   maxStale     weekdays a symbol's last bar may lag and still be rated
-//   view         { top, sort, minValue, onlyPassing, only }: the rows a
-//                report shows (only: a list of symbols, or null for all)
+//   view         { top, sort, minValue, onlyPassing, only, where }: the
+//                rows a report shows (only: a list of symbols, or null for
+//                all; where: a filter expression, or null)
 //   workers, workerMemoryMb, partBytes  as given (undefined: the pool's
 //                and the splitter's own choice)
 function screenSettings(options = {}) {
@@ -43,6 +44,7 @@ function screenSettings(options = {}) {
       minValue: options.minValue ?? 0,
       onlyPassing: Boolean(options.onlyPassing),
       only,
+      where: options.where ?? null,
     }),
     workers: options.workers,
     workerMemoryMb: options.workerMemoryMb,

@@ -12,16 +12,20 @@ const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS, MOMENTUM_PRIOR_BARS }
 const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
 const { FORMATS, FORMAT_EXTENSIONS, SORT_KEYS, SORT_NAMES, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
+const { compiledWhere, WhereError } = require('../report/where-fields');
 
 const EXIT = Object.freeze({ OK: 0, STRICT: 1, USAGE: 2, NO_INPUT: 3, FAILURE: 4 });
 
 // A mistake on the command line. `pointer` is false when the message
 // already says where to look, so that the command line adds no "Run
-// velmorant --help" line of its own.
+// velmorant --help" line of its own. `detail`: lines shown under the
+// message as they are (made safe for a terminal by whoever wrote them),
+// such as an expression with carets under its fault.
 class UsageError extends Error {
-  constructor(message, { pointer = true } = {}) {
+  constructor(message, { pointer = true, detail = '' } = {}) {
     super(message);
     this.pointer = pointer;
+    this.detail = detail;
   }
 }
 
@@ -133,6 +137,18 @@ function parseSort(text, flag) {
   return { key, direction: m[2] || null };
 }
 
+// --where EXPR: read now, so that a mistake in it stops the run before
+// anything is read, with the expression and carets under the fault.
+function parseWhere(text, flag) {
+  try {
+    compiledWhere(text);
+  } catch (err) {
+    if (err instanceof WhereError) fail(`${flag}: ${err.message}`, { pointer: false, detail: `${err.caretText('  ')}\n` });
+    throw err;
+  }
+  return text;
+}
+
 // ---- the table ----
 // name → { type, short?, arg?, help, parse?, commands, report? }
 // `help` may be a function, called when --help is printed; `parse` gets
@@ -177,6 +193,10 @@ const OPTIONS = {
   'only-passing': {
     type: 'boolean', commands: ['screen'],
     help: 'only symbols that pass the trend filter',
+  },
+  where: {
+    type: 'string', arg: 'EXPR', commands: ['screen'], parse: parseWhere,
+    help: 'only symbols for which EXPR holds, such as "rsiDaily > 60 and adx >= 25": fields by their JSON names, numbers, "text", true, false, + - * /, < <= > >= == !=, and or not, parentheses, abs min max; a missing value makes a comparison false (see Filter expressions in the screener guide); the summary counts the symbols that pass',
   },
   strict: {
     type: 'boolean', commands: ['screen'],
