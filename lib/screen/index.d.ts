@@ -108,6 +108,13 @@ export interface ScreenOptions {
   onlyPassing?: boolean;
   /** ...only those trading at least this much a day (average close x volume)... */
   minValue?: number;
+  /**
+   * ...only those for which this filter expression holds, such as
+   * "rsiDaily > 60 and adx >= 25" (see "Filter expressions" in the screener
+   * guide); read before anything else, a mistake in it is a RangeError whose
+   * message shows the expression with carets under the fault...
+   */
+  where?: string | null;
   /** ...in this order (default: by rating)... */
   sort?: { key: string; direction: 'asc' | 'desc' | null } | null;
   /** ...the first `top` of them (0: all). */
@@ -134,6 +141,7 @@ export interface ScreenSettings {
     readonly minValue: number;
     readonly onlyPassing: boolean;
     readonly only: readonly string[] | null;
+    readonly where: string | null;
   };
   readonly workers?: number;
   readonly workerMemoryMb?: number;
