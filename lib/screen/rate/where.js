@@ -207,20 +207,24 @@ function tokenize(text) {
 
 /* ---- the catalogue --------------------------------------------------------- */
 
-/* Field names by their lower-case form. `catalogue` is a Map or an object
-   of name → { type, value(row) }; only its own keys count. */
+/* Fields by the lower-case form of each name they go by. `catalogue` is a
+   Map or an object of name → { type, value(row), aliases? }, aliases being
+   other names of the field; only the object's own keys count. */
 function fieldTable(catalogue) {
   var entries = catalogue instanceof Map ? Array.from(catalogue.entries()) : Object.keys(catalogue).map(function (name) { return [name, catalogue[name]]; });
   var table = new Map();
   entries.forEach(function (entry) {
-    var name = entry[0];
+    var name = String(entry[0]);
     var field = entry[1];
     if (!field || !Object.prototype.hasOwnProperty.call(TYPE_NOUN, field.type) || typeof field.value !== 'function') {
       throw new TypeError('where: field ' + name + ' needs a type (number, text or flag) and a value function');
     }
-    var key = String(name).toLowerCase();
-    if (table.has(key)) throw new TypeError('where: fields ' + table.get(key).name + ' and ' + name + ' differ only in case');
-    table.set(key, { name: String(name), type: field.type, value: field.value });
+    var known = { name: name, type: field.type, value: field.value };
+    [name].concat(field.aliases || []).forEach(function (spelling) {
+      var key = String(spelling).toLowerCase();
+      if (table.has(key)) throw new TypeError('where: the names ' + table.get(key).name + ' and ' + spelling + ' differ only in case');
+      table.set(key, known);
+    });
   });
   return table;
 }
@@ -245,7 +249,8 @@ function editDistance(a, b) {
    closest), else the first field it starts, else the first holding it. */
 function nearestField(typed, table) {
   var key = typed.toLowerCase();
-  var names = Array.from(table.values()).map(function (f) { return f.name; });
+  var names = [];
+  table.forEach(function (f) { if (names.indexOf(f.name) < 0) names.push(f.name); });
   var best = null;
   var bestDistance = Math.max(1, Math.floor(key.length / 3)) + 1;
   names.forEach(function (name) {
@@ -524,10 +529,11 @@ function evaluate(node, row) {
 }
 
 /* Reads `text` against `catalogue` (a Map or object of field name →
-   { type: 'number' | 'text' | 'flag', value(row) }). Returns { test(row),
-   fields, expression }: test says whether a row passes, fields names the
-   fields the expression reads (as the catalogue spells them, in order of
-   first use). Throws a WhereError when the text cannot be read. */
+   { type: 'number' | 'text' | 'flag', value(row), aliases? }). Returns
+   { test(row), fields, expression }: test says whether a row passes, fields
+   names the fields the expression reads (by the catalogue's key, whichever
+   name or alias the text used, in order of first use). Throws a WhereError
+   when the text cannot be read. */
 function compileWhere(text, catalogue) {
   if (typeof text !== 'string') throw new TypeError('where: the expression must be a string');
   if (text.length > MAX_LENGTH) {

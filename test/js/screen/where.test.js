@@ -130,10 +130,27 @@ test('a missing value makes every comparison false; not turns that to true', () 
 test('the fields an expression reads, named as the catalogue spells them, once each', () => {
   assert.deepEqual(compileWhere('ADX > 1 and RsiDaily > adx or abs(fromhighpct) > 0', CATALOGUE).fields, ['adx', 'rsiDaily', 'fromHighPct']);
   assert.deepEqual(compileWhere('1 < 2', CATALOGUE).fields, []);
+  // An alias reads the same field, named by its key.
+  const aliased = { rating: { type: 'number', value: (r) => r.rating, aliases: ['rs'] }, adx: CATALOGUE.adx };
+  const byAlias = compileWhere('RS >= 80 and rating < 90 and adx > 1', aliased);
+  assert.deepEqual(byAlias.fields, ['rating', 'adx']);
+  assert.equal(byAlias.test({ rating: 85, adx: 2 }), true);
+  assert.equal(byAlias.test({ rating: 95, adx: 2 }), false);
+  assert.equal(failureIn('ratting > 1', aliased), 'unknown field "ratting"; did you mean rating?');
   const where = compileWhere('adx > 1', new Map([['adx', CATALOGUE.adx]]));
   assert.equal(where.test({ adx: 2 }), true);
   assert.equal(where.expression, 'adx > 1');
 });
+
+// The message of an expression that cannot be read against `catalogue`.
+function failureIn(expression, catalogue) {
+  try {
+    compileWhere(expression, catalogue);
+  } catch (err) {
+    return err.message;
+  }
+  return assert.fail(`${expression} was read`);
+}
 
 // The message and the two caret lines of an expression that cannot be read.
 function failure(expression) {
@@ -246,7 +263,8 @@ test('names that are object properties elsewhere are only fields or functions if
 test('a catalogue that cannot be used is a programming error, not a WhereError', () => {
   assert.throws(() => compileWhere('a > 1', { a: { type: 'date', value: () => 1 } }), TypeError);
   assert.throws(() => compileWhere('a > 1', { a: { type: 'number' } }), TypeError);
-  assert.throws(() => compileWhere('a > 1', { a: field('number', 'a'), A: field('number', 'A') }), /differ only in case/);
+  assert.throws(() => compileWhere('a > 1', { a: field('number', 'a'), A: field('number', 'A') }), /the names a and A differ only in case/);
+  assert.throws(() => compileWhere('a > 1', { a: field('number', 'a'), b: { ...field('number', 'b'), aliases: ['A'] } }), /the names a and A differ only in case/);
   assert.throws(() => compileWhere(42, CATALOGUE), TypeError);
 });
 
