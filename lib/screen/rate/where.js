@@ -209,17 +209,21 @@ function tokenize(text) {
 
 /* Fields by the lower-case form of each name they go by. `catalogue` is a
    Map or an object of name → { type, value(row), aliases? }, aliases being
-   other names of the field; only the object's own keys count. */
+   other names of the field, or → { unusable: why } for a name that exists
+   but cannot be filtered on (why completes "<name> ..."); only the
+   object's own keys count. */
 function fieldTable(catalogue) {
   var entries = catalogue instanceof Map ? Array.from(catalogue.entries()) : Object.keys(catalogue).map(function (name) { return [name, catalogue[name]]; });
   var table = new Map();
   entries.forEach(function (entry) {
     var name = String(entry[0]);
     var field = entry[1];
-    if (!field || !Object.prototype.hasOwnProperty.call(TYPE_NOUN, field.type) || typeof field.value !== 'function') {
+    if (field && typeof field.unusable === 'string') {
+      field = { type: null, value: null, unusable: field.unusable, aliases: field.aliases };
+    } else if (!field || !Object.prototype.hasOwnProperty.call(TYPE_NOUN, field.type) || typeof field.value !== 'function') {
       throw new TypeError('where: field ' + name + ' needs a type (number, text or flag) and a value function');
     }
-    var known = { name: name, type: field.type, value: field.value };
+    var known = { name: name, type: field.type, value: field.value, unusable: field.unusable };
     [name].concat(field.aliases || []).forEach(function (spelling) {
       var key = String(spelling).toLowerCase();
       if (table.has(key)) throw new TypeError('where: the names ' + table.get(key).name + ' and ' + spelling + ' differ only in case');
@@ -250,7 +254,7 @@ function editDistance(a, b) {
 function nearestField(typed, table) {
   var key = typed.toLowerCase();
   var names = [];
-  table.forEach(function (f) { if (names.indexOf(f.name) < 0) names.push(f.name); });
+  table.forEach(function (f) { if (!f.unusable && names.indexOf(f.name) < 0) names.push(f.name); });
   var best = null;
   var bestDistance = Math.max(1, Math.floor(key.length / 3)) + 1;
   names.forEach(function (name) {
@@ -442,6 +446,7 @@ function parse(text, table) {
         var near = nearestField(t.text, table);
         fail('unknown field "' + shortText(t.text) + '"' + (near !== null ? '; did you mean ' + near + '?' : ''), t.start, t.end);
       }
+      if (field.unusable) fail(field.name + ' ' + field.unusable, t.start, t.end);
       if (used.indexOf(field.name) < 0) used.push(field.name);
       return span('field', field.type, t.start, t.end, { name: field.name, read: field.value });
     }

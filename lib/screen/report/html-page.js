@@ -46,7 +46,8 @@ function modelColumns(view) {
 // The fields the page's Where box can name: those of the page's data,
 // each with its type ([{ name, type }]).
 function pageWhereFields(columns) {
-  return columns.filter((c) => WHERE_FIELDS.has(c.name)).map((c) => ({ name: c.name, type: WHERE_FIELDS.get(c.name).type }));
+  return columns.filter((c) => WHERE_FIELDS.has(c.name) && WHERE_FIELDS.get(c.name).type)
+    .map((c) => ({ name: c.name, type: WHERE_FIELDS.get(c.name).type }));
 }
 
 // What the page knows of a rated row: the screen's own figures and checks,

@@ -18,10 +18,14 @@ function columnType(c) {
   return Object.prototype.hasOwnProperty.call(OTHER_TYPES, c.name) ? OTHER_TYPES[c.name] : null;
 }
 
+// Why a column of lists or of the checks cannot be filtered on.
+const UNUSABLE = 'holds a list or the trend checks, which a filter cannot compare (passes says whether every check passes)';
+
 // name → { type, value(row) } for every field, in the order of the column
-// table: what compileWhere takes.
-const WHERE_FIELDS = new Map(Object.values(COLUMN).filter((c) => columnType(c) !== null)
-  .map((c) => [c.name, Object.freeze({ type: columnType(c), value: c.value })]));
+// table, and → { unusable } for the other columns: what compileWhere takes.
+const WHERE_FIELDS = new Map(Object.values(COLUMN).map((c) => [c.name, Object.freeze(columnType(c) === null
+  ? { unusable: UNUSABLE }
+  : { type: columnType(c), value: c.value })]));
 
 // The last expression compiled: a report is rendered from several calls
 // that each select rows, and they share one compilation.

@@ -195,6 +195,7 @@ test('a --where that cannot be read shows the expression with carets and stops b
     ['rsi > 60 and adx >= 25', 'unknown field "rsi"; did you mean rsiDaily?', '  rsi > 60 and adx >= 25\n  ^^^'],
     ['symbol > 5', 'cannot compare text with a number', '  symbol > 5\n  ^^^^^^^^^^'],
     ['(adx > 1', 'expected ")" to close the "(" at column 1, found the end', '  (adx > 1\n          ^'],
+    ['failedChecks == "x"', 'failedChecks holds a list or the trend checks, which a filter cannot compare (passes says whether every check passes)', '  failedChecks == "x"\n  ^^^^^^^^^^^^'],
     ['adx > 1 \x1b[2J', 'unexpected character U+001B', '  adx > 1 \ufffd[2J\n          ^'],
     ['', 'empty expression: write a condition such as rsiDaily > 60', '  \n  ^'],
   ];

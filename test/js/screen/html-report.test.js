@@ -164,6 +164,7 @@ test('the page carries --where, the fields its Where box can name, and any other
   assert.equal(plain.where, null);
   assert.equal(plain.rows.length, result.rated.length);
   // Every field of the box is in every row, with the type of the field.
+  assert.ok(!plain.whereFields.some((f) => f.name === 'checks'));
   for (const f of plain.whereFields) {
     assert.equal(f.type, WHERE_FIELDS.get(f.name).type, f.name);
     assert.ok(plain.rows.every((r) => f.name in r), f.name);

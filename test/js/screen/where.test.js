@@ -137,6 +137,11 @@ test('the fields an expression reads, named as the catalogue spells them, once e
   assert.equal(byAlias.test({ rating: 85, adx: 2 }), true);
   assert.equal(byAlias.test({ rating: 95, adx: 2 }), false);
   assert.equal(failureIn('ratting > 1', aliased), 'unknown field "ratting"; did you mean rating?');
+  // A name that exists but cannot be filtered on says why, and is never
+  // suggested for another.
+  const listed = { ...CATALOGUE, warnings: { unusable: 'is a list of texts and cannot be compared' } };
+  assert.equal(failureIn('WARNINGS == "x"', listed), 'warnings is a list of texts and cannot be compared');
+  assert.equal(failureIn('warning > 1', listed), 'unknown field "warning"');
   const where = compileWhere('adx > 1', new Map([['adx', CATALOGUE.adx]]));
   assert.equal(where.test({ adx: 2 }), true);
   assert.equal(where.expression, 'adx > 1');
@@ -266,6 +271,7 @@ test('a catalogue that cannot be used is a programming error, not a WhereError',
   assert.throws(() => compileWhere('a > 1', { a: field('number', 'a'), A: field('number', 'A') }), /the names a and A differ only in case/);
   assert.throws(() => compileWhere('a > 1', { a: field('number', 'a'), b: { ...field('number', 'b'), aliases: ['A'] } }), /the names a and A differ only in case/);
   assert.throws(() => compileWhere(42, CATALOGUE), TypeError);
+  assert.throws(() => compileWhere('a > 1', { a: { unusable: 5 } }), TypeError);
 });
 
 test('nesting is capped with a clear error; long flat chains are read and evaluated', () => {
