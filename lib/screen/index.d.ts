@@ -99,6 +99,8 @@ export interface ScreenOptions {
   partBytes?: number;
   /** Trend filter: how far below the high the close may be, in percent. */
   nearHighPct?: number;
+  /** The averages of the trend filter: the record's EMAs (default) or the fields' simple averages. */
+  trend?: 'ema' | 'sma';
   /** Weekdays a symbol's last bar may lag the universe's latest bar, 0 or more. */
   maxStale?: number;
   dateFormat?: 'ymd' | 'mdy' | 'dmy';
@@ -111,14 +113,24 @@ export interface ScreenOptions {
   /**
    * ...only those for which this filter expression holds, such as
    * "rsiDaily > 60 and adx >= 25" (see "Filter expressions" in the screener
-   * guide); read before anything else, a mistake in it is a RangeError whose
-   * message shows the expression with carets under the fault...
+   * guide), read against the run's columns before anything is read: a
+   * mistake in it is a RangeError whose message shows the expression with
+   * carets under the fault...
    */
   where?: string | null;
-  /** ...in this order (default: by rating)... */
+  /**
+   * ...in this order (default: by rating): key is a column name in any case
+   * (an unknown one is a RangeError, before anything is read)...
+   */
   sort?: { key: string; direction: 'asc' | 'desc' | null } | null;
   /** ...the first `top` of them (0: all). */
   top?: number;
+  /**
+   * The columns of the table and the CSV, in order, named in any case ('rs'
+   * is 'rating'); an unknown name is a RangeError. JSON and JSON Lines carry
+   * every column whatever this says.
+   */
+  columns?: string[] | null;
   onProgress?: (done: number, total: number) => void;
 }
 
@@ -133,14 +145,18 @@ export interface ScreenSettings {
   /** The record parameter vector. */
   readonly params: readonly number[];
   readonly nearHighPct: number;
+  readonly trend: 'ema' | 'sma';
   readonly maxStale: number;
-  /** Which rated rows the reports show. */
+  /** Which rated rows the reports show, and the columns of the table and the CSV. */
   readonly view: {
     readonly top: number;
+    /** key: the column's own name. */
     readonly sort: { key: string; direction: 'asc' | 'desc' | null } | null;
     readonly minValue: number;
     readonly onlyPassing: boolean;
     readonly only: readonly string[] | null;
+    /** The columns' own names, or null for each output's defaults. */
+    readonly columns: readonly string[] | null;
     readonly where: string | null;
   };
   readonly workers?: number;
@@ -148,7 +164,8 @@ export interface ScreenSettings {
   readonly partBytes?: number;
 }
 
-export interface TrendChecks {
+/** The trend filter's checks with the EMAs (trend 'ema', the default). */
+export interface EmaTrendChecks {
   aboveEmaA: boolean;
   aboveEmaB: boolean;
   aboveEmaC: boolean;
@@ -157,6 +174,46 @@ export interface TrendChecks {
   momentumRising: boolean;
 }
 
+/** The trend filter's checks with the simple averages (trend 'sma'). */
+export interface SmaTrendChecks {
+  aboveSma50: boolean;
+  aboveSma150: boolean;
+  aboveSma200: boolean;
+  sma150AboveSma200: boolean;
+  nearHigh: boolean;
+  momentumRising: boolean;
+}
+
+export type TrendChecks = EmaTrendChecks | SmaTrendChecks;
+
+/**
+ * The screen's fields of a symbol (docs/indicators.md, "Screen fields"),
+ * NaN where its history does not define one; JSON writes NaN as null.
+ */
+export interface ScreenFields {
+  /** Percent change of the close over 1, 5, 21 and 63 bars. */
+  change1d: number;
+  change5d: number;
+  change21d: number;
+  change63d: number;
+  /** Percent above the lowest low of the last 253 bars. */
+  fromLowPct: number;
+  /** Wilder's average true range over 14 bars, and as a percent of the close. */
+  atr14: number;
+  atrPct: number;
+  /** The last volume over avgVolume50. */
+  relVolume: number;
+  /** Mean volume of the 50 bars before the last. */
+  avgVolume50: number;
+  /** Means of the last 50, 150 and 200 closes. */
+  sma50: number;
+  sma150: number;
+  sma200: number;
+}
+
+/** The names of ScreenFields in the order of their slots. */
+export type FieldName = keyof ScreenFields;
+
 interface SymbolRow {
   symbol: string;
   bars: number;
@@ -164,6 +221,8 @@ interface SymbolRow {
   firstDate: string | null;
   lastDate: string | null;
   record: DecodedRecord;
+  /** The fields (ScreenFields), in the order of FIELD_NAMES. */
+  fields: Float64Array;
   /** What the checks of the symbol's bars found, as plain text; empty when nothing. */
   warnings: string[];
 }
@@ -182,6 +241,12 @@ export interface UnratedRow extends SymbolRow {
   /** BAD_BAR: a bar whose close lies outside its low-high range (or low above high), named in `reason`. */
   status: 'SHORT_HISTORY' | 'BAD_PRICE' | 'OK' | 'STALE' | 'BAD_BAR';
   reason: string;
+  /**
+   * For a history too short for a record (SHORT_HISTORY, at least one bar):
+   * what it defines of the record, from the record's own kernels; NaN until
+   * each has enough bars.
+   */
+  partial?: { lastClose: number; emaA: number; emaB: number; emaC: number; rsiDaily: number };
 }
 
 export interface ScreenResult {
@@ -230,7 +295,19 @@ export interface TrendInput {
   momentumPrior: number;
 }
 
-export function trendChecks(record: TrendInput, options?: { nearHighPct?: number }): TrendChecks & { passes: boolean };
+/** The values the trend filter with the simple averages reads. */
+export interface SmaTrendInput {
+  lastClose: number;
+  sma50: number;
+  sma150: number;
+  sma200: number;
+  highMax: number;
+  momentum: number;
+  momentumPrior: number;
+}
+
+export function trendChecks(record: TrendInput, options?: { nearHighPct?: number; trend?: 'ema' }): EmaTrendChecks & { passes: boolean };
+export function trendChecks(values: SmaTrendInput, options: { nearHighPct?: number; trend: 'sma' }): SmaTrendChecks & { passes: boolean };
 /** Percent distance of the close below the window high (0 at the high). */
 export function fromHighPct(record: { lastClose: number; highMax: number }): number;
 /** Weekdays after `fromKey` up to and including `toKey` (YYYYMMDD numbers). */

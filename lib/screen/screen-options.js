@@ -12,8 +12,7 @@
 const { paramsVector, describe, PARAM_NAMES } = require('../api');
 const { DATE_FORMATS } = require('./read/fields');
 const { checkSampleOptions } = require('./inputs/sample');
-const { SORT_KEYS } = require('./report/render');
-const { compiledWhere, whereErrorText, WhereError } = require('./report/where-fields');
+const { TREND_KINDS } = require('./rate/rank');
 
 const PARSERS = ['auto', 'csv-parse'];
 
@@ -25,7 +24,6 @@ function oneOf(values) {
   return values.map((v) => `'${v}'`).join(', ').replace(/, ([^,]*)$/, ' or $1');
 }
 
-const SORT_COLUMNS = [...new Set(Object.values(SORT_KEYS))];
 const SORT_DIRECTIONS = ['asc', 'desc'];
 
 function isSort(v) {
@@ -42,19 +40,6 @@ function isSymbolList(v) {
 
 function wholeNumber(min) {
   return { expects: `a whole number, ${min} or more`, kind: Number.isInteger, allowed: (v) => v >= min };
-}
-
-// A filter expression is read before the run, so that a mistake in it is
-// a RangeError with carets under the fault (its cause the WhereError).
-function checkWhere(v) {
-  if (v === null) return v;
-  try {
-    compiledWhere(v);
-  } catch (err) {
-    if (err instanceof WhereError) throw new RangeError(`screen: where: ${whereErrorText(err)}`, { cause: err });
-    throw err;
-  }
-  return v;
 }
 
 // name → { expects: the value in words, kind(v): the right kind of value,
@@ -125,15 +110,29 @@ const SCREEN_OPTIONS = {
     kind: Number.isFinite,
     allowed: (v) => v >= 0,
   },
-  sort: {
-    expects: `{ key, direction } with key one of ${oneOf(SORT_COLUMNS)} and direction ${oneOf(SORT_DIRECTIONS)} or null, or null for the rating order`,
-    kind: isSort,
-    allowed: (v) => v === null || (SORT_COLUMNS.includes(v.key) && (v.direction == null || SORT_DIRECTIONS.includes(v.direction))),
+  trend: {
+    expects: oneOf(TREND_KINDS),
+    kind: (v) => typeof v === 'string',
+    allowed: (v) => TREND_KINDS.includes(v),
   },
+  // The column names of `sort` and `columns` are looked up in the run's
+  // columns when its settings are made (settings.js), before anything is
+  // read: an unknown one is a RangeError there.
+  sort: {
+    expects: `{ key, direction } with key a column name and direction ${oneOf(SORT_DIRECTIONS)} or null, or null for the rating order`,
+    kind: isSort,
+    allowed: (v) => v === null || v.direction == null || SORT_DIRECTIONS.includes(v.direction),
+  },
+  columns: {
+    expects: 'a non-empty array of column names (the columns of the table and the CSV, in order), or null for the defaults',
+    kind: (v) => v === null || (Array.isArray(v) && v.length > 0 && v.every((name) => typeof name === 'string')),
+  },
+  // A filter expression is read against the run's columns when its
+  // settings are made, before anything is read: one that cannot be read is
+  // a RangeError there (where-fields.js's WhereOptionError).
   where: {
     expects: 'a filter expression (a string such as "rsiDaily > 60 and adx >= 25"), or null for none',
     kind: (v) => v === null || typeof v === 'string',
-    convert: checkWhere,
   },
   top: wholeNumber(0),
   onProgress: {

@@ -15,8 +15,10 @@ const { htmlText, jsonForScript } = require('../escape');
 const {
   selectRows, selectUnrated, selectSkipped, checkList, warningsOf, describeSkip, plural, describeSource,
 } = require('./render');
-const { TABLE_COLUMNS, PAGE_COLUMNS, COLUMN, rowObject, isNumeric, FIELD_OF_SLOT } = require('./columns');
-const { WHERE_FIELDS, whereCounts, whereCountText, compiledWhere } = require('./where-fields');
+const {
+  TABLE_COLUMNS, PAGE_COLUMNS, rowObject, isNumeric, columnLabel, FIELD_OF_SLOT, columnCatalogue,
+} = require('./columns');
+const { whereFields, whereCounts, whereCountText, compiledWhere } = require('./where-fields');
 const { namedParams } = require('../settings');
 const { barsForShownRows } = require('./chart-bars');
 const { chartPayload, DEFAULT_CHART_YEARS } = require('./html/chart-payload');
@@ -28,26 +30,31 @@ function pageChecks(result) {
   return checkList(result).map((c) => ({
     check: c.check,
     label: c.label[0].toUpperCase() + c.label.slice(1),
-    left: FIELD_OF_SLOT[c.left],
-    right: FIELD_OF_SLOT[c.right],
+    left: FIELD_OF_SLOT[c.left] ?? c.left,
+    right: FIELD_OF_SLOT[c.right] ?? c.right,
     factor: c.factor,
     kind: c.kind,
   }));
 }
 
-// The columns of the page's data: its own, and any other field --where
-// reads, so that the expression reads the same values on the page.
-function modelColumns(view) {
+// The columns of the page's data: its own, and any other column of the run
+// that --where reads, so that the expression reads the same values on the
+// page.
+function modelColumns(result, view) {
   const names = new Set(PAGE_COLUMNS.map((c) => c.name));
-  const extra = typeof view.where === 'string' ? compiledWhere(view.where).fields.filter((name) => !names.has(name)) : [];
-  return [...PAGE_COLUMNS, ...extra.map((name) => COLUMN[name])];
+  if (typeof view.where !== 'string') return PAGE_COLUMNS;
+  const catalogue = columnCatalogue(result);
+  const extra = compiledWhere(result, view.where).fields.filter((name) => !names.has(name));
+  return [...PAGE_COLUMNS, ...extra.map((name) => catalogue.find(name))];
 }
 
-// The fields the page's Where box can name: those of the page's data,
-// each with its type ([{ name, type }]).
-function pageWhereFields(columns) {
-  return columns.filter((c) => WHERE_FIELDS.has(c.name) && WHERE_FIELDS.get(c.name).type)
-    .map((c) => ({ name: c.name, type: WHERE_FIELDS.get(c.name).type }));
+// The fields the page's Where box can name: the columns of the page's
+// data a filter expression can read, each with its type and aliases
+// ([{ name, type, aliases }]).
+function pageWhereFields(result, columns) {
+  const fields = whereFields(columnCatalogue(result));
+  return columns.filter((c) => fields.has(c.name) && !fields.get(c.name).unusable)
+    .map((c) => ({ name: c.name, type: c.type, aliases: c.aliases }));
 }
 
 // What the page knows of a rated row: the screen's own figures and checks,
@@ -86,7 +93,7 @@ function cellAttributes(c, m) {
 // The ranked table: the text table's columns, each heading naming the
 // row field the page's script sorts by.
 function tableHtml(result, rows, models) {
-  const head = TABLE_COLUMNS.map((c) => `<th scope="col" data-key="${c.name}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(c.label)}</button></th>`).join('');
+  const head = TABLE_COLUMNS.map((c) => `<th scope="col" data-key="${c.name}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(columnLabel(c, result))}</button></th>`).join('');
   const body = rows.map((r, i) => `<tr data-row="${i}">${TABLE_COLUMNS.map((c) => `<td${cellAttributes(c, models[i])}>${htmlText(c.text(c.value(r), r, result))}</td>`).join('')}</tr>`).join('\n');
   return `<table id="ranked"><thead><tr>${head}</tr></thead><tbody>\n${body}\n</tbody></table>`;
 }
@@ -134,7 +141,7 @@ function renderHtml(result, view = result.settings.view, options = {}) {
   const { params, nearHighPct } = settings;
   const named = namedParams(settings);
   const rows = selectRows(result, view);
-  const columns = modelColumns(view);
+  const columns = modelColumns(result, view);
   const models = rows.map((r) => rowModel(columns, r));
 
   const bars = barsForShownRows(result, rows);
@@ -152,7 +159,7 @@ function renderHtml(result, view = result.settings.view, options = {}) {
     nearHighPct,
     checks: pageChecks(result),
     where: typeof view.where === 'string' ? view.where : null,
-    whereFields: pageWhereFields(columns),
+    whereFields: pageWhereFields(result, columns),
     rows: models,
     charts,
   };

@@ -1,47 +1,62 @@
 'use strict';
 // The fields a --where expression can name, and the expression compiled
-// against them. Each field is a column of columns.js that holds one
-// number, text or flag of a rated row; a column holding a list or an
-// object (the checks, the failed checks, the warnings) is not one.
+// against them. The fields are the run's columns (columns.js's
+// columnCatalogue) that hold one number, text or flag of a rated row, by
+// their names and aliases; a column holding a list or the checks is not
+// one.
 
-const { COLUMN } = require('./columns');
+const { columnCatalogue } = require('./columns');
 const { compileWhere, WhereError } = require('../rate/where');
 
-// The type of each column an expression can read: every column with a unit
-// holds a number; these others hold text or a flag.
-const OTHER_TYPES = Object.freeze({
-  symbol: 'text', status: 'text', firstDate: 'text', lastDate: 'text', reason: 'text', file: 'text', passes: 'flag',
-});
+const WHERE_TYPES = new Set(['number', 'text', 'flag']);
 
-function columnType(c) {
-  if (c.unit !== undefined) return 'number';
-  return Object.prototype.hasOwnProperty.call(OTHER_TYPES, c.name) ? OTHER_TYPES[c.name] : null;
-}
-
-// Why a column of lists or of the checks cannot be filtered on.
+// Why a column of another type (a list, the checks) cannot be filtered on.
 const UNUSABLE = 'holds a list or the trend checks, which a filter cannot compare (passes says whether every check passes)';
 
-// name → { type, value(row) } for every field, in the order of the column
-// table, and → { unusable } for the other columns: what compileWhere takes.
-const WHERE_FIELDS = new Map(Object.values(COLUMN).map((c) => [c.name, Object.freeze(columnType(c) === null
-  ? { unusable: UNUSABLE }
-  : { type: columnType(c), value: c.value })]));
-
-// The last expression compiled: a report is rendered from several calls
-// that each select rows, and they share one compilation.
-let last = null;
-
-// The compiled expression ({ test(row), fields, expression }); throws a
-// WhereError when it cannot be read.
-function compiledWhere(expression) {
-  if (last === null || last.expression !== expression) last = compileWhere(expression, WHERE_FIELDS);
-  return last;
+// name → { type, value(row), aliases } for each column of `catalogue` an
+// expression can compare, and → { unusable, aliases } for the others, in
+// the catalogue's order: what compileWhere takes.
+function whereFields(catalogue) {
+  return new Map(catalogue.columns.map((c) => [c.name, Object.freeze(WHERE_TYPES.has(c.type)
+    ? { type: c.type, value: c.value, aliases: c.aliases }
+    : { unusable: UNUSABLE, aliases: c.aliases })]));
 }
 
-// The expression's error as the command line and screen() show it: the
-// message, then the expression with carets under the fault.
-function whereErrorText(err, indent = '  ') {
-  return `${err.message}\n${err.caretText(indent)}`;
+// A --where that cannot be read against the run's columns, found when the
+// run's settings are made (before anything is read): `whereError` is the
+// parser's error (message, offset, length, caretText), also the cause.
+class WhereOptionError extends RangeError {
+  constructor(err) {
+    super(`screen: where: ${err.message}\n${err.caretText('  ')}`, { cause: err });
+    this.name = 'WhereOptionError';
+    this.whereError = err;
+  }
+}
+
+// Reads `expression` against the columns of `catalogue`, throwing a
+// WhereOptionError when it cannot be read.
+function checkWhere(expression, catalogue) {
+  try {
+    compileWhere(expression, whereFields(catalogue));
+  } catch (err) {
+    if (err instanceof WhereError) throw new WhereOptionError(err);
+    throw err;
+  }
+}
+
+// The expression compiled for a run, once: a report is rendered from
+// several calls that each select rows, and they share it.
+const compiledForRun = new WeakMap();
+
+// `expression` compiled against the columns of `result`'s run ({ test(row),
+// fields, expression }); throws a WhereError when it cannot be read.
+function compiledWhere(result, expression) {
+  let compiled = compiledForRun.get(result);
+  if (compiled === undefined || compiled.expression !== expression) {
+    compiled = compileWhere(expression, whereFields(columnCatalogue(result)));
+    compiledForRun.set(result, compiled);
+  }
+  return compiled;
 }
 
 // How many rated rows the view's expression keeps: { expression, passed,
@@ -49,9 +64,9 @@ function whereErrorText(err, indent = '  ') {
 // the other display filters keep.
 function whereCounts(result, view = {}) {
   if (typeof view.where !== 'string') return null;
-  const where = compiledWhere(view.where);
+  const { test } = compiledWhere(result, view.where);
   let passed = 0;
-  for (const r of result.rated) if (where.test(r)) passed++;
+  for (const r of result.rated) if (test(r)) passed++;
   return { expression: view.where, passed, rated: result.rated.length };
 }
 
@@ -61,4 +76,6 @@ function whereCountText(counts) {
   return `where: ${counts.passed} of ${counts.rated} rated symbol${counts.rated === 1 ? '' : 's'} pass${counts.passed === 1 ? 'es' : ''}`;
 }
 
-module.exports = { WHERE_FIELDS, compiledWhere, whereCounts, whereCountText, whereErrorText, WhereError };
+module.exports = {
+  whereFields, checkWhere, compiledWhere, whereCounts, whereCountText, WhereOptionError,
+};

@@ -157,7 +157,9 @@ test('chart data covers only the shown symbols and, by default, their last two y
 });
 
 test('the page carries --where, the fields its Where box can name, and any other field the expression reads', async () => {
-  const { WHERE_FIELDS } = require('../../../lib/screen/report/where-fields.js');
+  const { whereFields } = require('../../../lib/screen/report/where-fields.js');
+  const { columnCatalogue } = require('../../../lib/screen/report/columns.js');
+  const WHERE_FIELDS = whereFields(columnCatalogue());
   const result = await screen({ sample: { symbols: 30, years: 2, seed: 2 }, workers: 1 });
   const data = (page) => JSON.parse(/id="report-data">([^]*?)<\/script>/.exec(page)[1]);
   const plain = data(renderHtml(result, { top: 0 }));

@@ -47,6 +47,7 @@ async function run(argv, io) {
     only: only && [...only],
     where: values.where,
     sort: values.sort,
+    columns: values.columns,
   };
 
   const result = await screenUniverse(values, positionals, io, view);

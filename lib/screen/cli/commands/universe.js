@@ -3,6 +3,8 @@
 // screen() run (with its progress bar), and reporting skipped files.
 
 const { fail } = require('../options');
+const { UnknownColumnError } = require('../../report/columns');
+const { WhereOptionError } = require('../../report/where-fields');
 const { collectInputs } = require('../../inputs/collect');
 const { describeSkip, plural } = require('../../report/render');
 const { terminalText } = require('../../escape');
@@ -38,11 +40,21 @@ async function screenUniverse(values, paths, io, view = {}) {
       raw: Boolean(values.raw),
       workers: values.workers,
       nearHighPct: values['near-high'],
+      trend: values.trend,
       maxStale: values['max-stale'],
       dateFormat: values['date-format'],
       ...view,
       onProgress: progress.onProgress,
     });
+  } catch (err) {
+    // A column the run does not have, named by --columns or --sort.
+    if (err instanceof UnknownColumnError) fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}`);
+    // A --where that cannot be read: the expression with carets under the
+    // fault.
+    if (err instanceof WhereOptionError) {
+      fail(`--where: ${err.whereError.message}`, { pointer: false, detail: `${err.whereError.caretText('  ')}\n` });
+    }
+    throw err;
   } finally {
     progress.close();
   }

@@ -546,7 +546,7 @@
      last expression that could be read keeps filtering. */
   var whereFields = new Map();
   (data.whereFields || []).forEach(function (f) {
-    whereFields.set(f.name, { type: f.type, value: function (r) { return r[f.name]; } });
+    whereFields.set(f.name, { type: f.type, aliases: f.aliases || [], value: function (r) { return r[f.name]; } });
   });
   var whereTest = null;
 
