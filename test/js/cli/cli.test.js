@@ -175,6 +175,12 @@ test('--where keeps the rated rows its condition holds for, before --top, and ev
   assert.deepEqual(doc.summary.where, { expression: where, passed: expected.length, rated: all.rated.length });
   assert.deepEqual(doc.notRated, all.notRated);
   assert.deepEqual(json('screen', universe, `--where=${where}`, '--top', '2').rated.map((r) => r.symbol), expected.slice(0, 2));
+  // The fields beside the record, aliases (rs is rating) and arithmetic.
+  const fields = all.rated.filter((r) => r.rating >= 40 && r.sma50 !== null && r.sma200 !== null && r.sma50 > r.sma200 * 1.02
+    && !(r.relVolume !== null && r.relVolume >= 1.5)).map((r) => r.symbol);
+  assert.ok(fields.length > 0 && fields.length < all.rated.length, `${fields.length} of ${all.rated.length}`);
+  assert.deepEqual(json('screen', universe, '--top', '0', '--where', 'RS >= 40 and sma50 > sma200 * 1.02 and not relVolume >= 1.5')
+    .rated.map((r) => r.symbol), fields);
 
   const table = velmorant('screen', universe, '--where', where);
   assert.equal(table.code, 0, table.stderr);

@@ -16,6 +16,7 @@ const { chartSeries } = require('../../../lib/screen/report/chart-series');
 const { barsForShownRows } = require('../../../lib/screen/report/chart-bars');
 const { describeRow } = require('../../../lib/screen/report/render');
 const { priceText, pairTexts, axisTexts } = require('../../../lib/screen/report/price-text');
+const { FIELD } = require('../../../lib/screen/run/fields');
 const {
   writeHostileUniverse, writeStyledUniverse, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE,
 } = require('../support/html-fixtures');
@@ -272,6 +273,14 @@ describe('HTML report in Chromium', { skip }, () => {
     await page.type('#where', `symbol == "${symbols[7].toLowerCase()}" or abs(fromHighPct) < 0.5`);
     const near = rated.filter((r, i) => i === 7 || Math.abs(r.fromHighPct) < 0.5).map((r) => r.symbol);
     assert.deepEqual(await tableSymbols(page), near);
+
+    // The fields beside the record, by name and by alias.
+    await page.click('#where', { clickCount: 3 });
+    await page.type('#where', 'rs >= 50 and sma50 > sma200 and change21d > 0');
+    const trending = rated.filter((r) => r.rating >= 50 && r.fields[FIELD.sma50] > r.fields[FIELD.sma200] && r.fields[FIELD.change21d] > 0)
+      .map((r) => r.symbol);
+    assert.ok(trending.length > 0 && trending.length < symbols.length, `${trending.length} trending`);
+    assert.deepEqual(await tableSymbols(page), trending);
 
     // Emptied, every row is back; an unknown field never filters.
     await page.click('#where', { clickCount: 3 });
