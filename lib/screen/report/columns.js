@@ -27,7 +27,10 @@
 //                   (0-100), 'currency', 'score' (momentum), 'bars',
 //                   'volume' (shares), 'ratio'
 //   sorts           false for a column --sort does not take (one that is
-//                   the same for every rated row)
+//                   the same for every rated row, or one that follows from
+//                   the order)
+//   filters         false for a column --where cannot read (one that
+//                   follows from the rows shown)
 //   descending      --sort orders it high to low (or Z to A) unless told;
 //                   absent: numbers and flags high to low, text A to Z
 //   aliases         other names --columns and --sort accept for it

@@ -13,6 +13,7 @@ const {
 const { changesOf } = require('./changes');
 const { groupsJson } = require('./groups-section');
 const { changesJson } = require('./changes-section');
+const { whereCounts } = require('./where-fields');
 const { engine } = require('../../engine');
 
 function jsonNumber(key, value) {
@@ -47,6 +48,9 @@ function render(result, view = {}) {
   const columns = jsonColumns(result);
   const params = {};
   PARAM_NAMES.forEach((name, i) => { params[name] = result.params[i]; });
+  // With --where: { expression, passed, rated }, how many rated rows it
+  // keeps whatever the other filters keep.
+  const where = whereCounts(result, view);
   const doc = {
     source: result.source,
     params,
@@ -59,6 +63,7 @@ function render(result, view = {}) {
       skippedFiles: result.skipped.length,
       passing: result.rated.filter((r) => r.passes).length,
       shown: rows.length,
+      ...(where !== null ? { where } : {}),
       engine,
     },
     ...(result.files ? { files: result.files } : {}),

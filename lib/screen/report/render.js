@@ -1,13 +1,14 @@
 'use strict';
 // What a screen report shows and in which format: the display filters
-// (--min-value, --only-passing, --only), the order (--sort), the row limit
-// (--top), and the table of output formats. Each format renders in its own
-// file; they all take (result, view) and return the whole text.
+// (--min-value, --only-passing, --only, --where), the order (--sort), the
+// row limit (--top), and the table of output formats. Each format renders
+// in its own file; they all take (result, view) and return the whole text.
 
 const path = require('path');
 const {
   SORT_COLUMNS, TABLE_COLUMNS, CSV_COLUMNS, columnCatalogue, resolveColumnNames, sortsDescending, withRunColumns,
 } = require('./columns');
+const { compiledWhere } = require('./where-fields');
 const {
   sourceFile, warningsOf, failedCheckNames, checkList, describeRow, failedChecks, trendText, fixed, humanValue,
 } = require('./row-text');
@@ -55,7 +56,9 @@ function sortRows(rows, sort, catalogue = columnCatalogue()) {
 // The display filters a view sets, in the order they apply: each keeps a
 // rated row or says, in words, why it leaves it out (for the symbols an
 // earlier screen showed and this one does not).
-function displayFilters(result, { minValue = 0, onlyPassing = false, only = null } = {}) {
+function displayFilters(result, {
+  minValue = 0, onlyPassing = false, only = null, where = null,
+} = {}) {
   const filters = [];
   if (only) {
     const keep = new Set(only);
@@ -73,11 +76,13 @@ function displayFilters(result, { minValue = 0, onlyPassing = false, only = null
       why: (r) => `fails the trend filter (${failedChecks(result, r).map((c) => c.short).join(', ')}) under --only-passing`,
     });
   }
+  if (where !== null) filters.push({ keep: compiledWhere(result, where).test, why: () => `does not pass --where ${where}` });
   return filters;
 }
 
 // view: { top, minValue, onlyPassing, only (symbols, or null for all),
-// sort }: by default the screen's own, result.settings.view.
+// where (a filter expression, or null), sort }: by default the screen's
+// own, result.settings.view.
 // The rated rows that pass the display filters, in order, not limited.
 function filteredRows(result, view = {}) {
   let rows = result.rated;
@@ -149,14 +154,16 @@ function describeSource(source, pathText = (p) => p) {
 
 // Output formats: name → the module that renders it (exporting
 // render(result, view); the html module exports renderHtml(result, view,
-// options)) and the file extension that chooses it for a report written
-// to a file when no format is given.
+// options)), the file extension that chooses it for a report written
+// to a file when no format is given, and whether the report holds a
+// summary (the counts of the run; the command line says them on stderr
+// for a format without one).
 const FORMAT_TABLE = {
-  table: { module: './table' },
-  csv: { module: './csv', extension: '.csv' },
-  json: { module: './json', extension: '.json' },
-  jsonl: { module: './jsonl', extension: '.jsonl' },
-  html: { module: './html-page', extension: '.html' },
+  table: { module: './table', summary: true },
+  csv: { module: './csv', extension: '.csv', summary: false },
+  json: { module: './json', extension: '.json', summary: true },
+  jsonl: { module: './jsonl', extension: '.jsonl', summary: false },
+  html: { module: './html-page', extension: '.html', summary: true },
 };
 const FORMATS = Object.keys(FORMAT_TABLE);
 const FORMAT_EXTENSIONS = FORMATS.map((f) => FORMAT_TABLE[f].extension).filter(Boolean);
@@ -165,6 +172,11 @@ const FORMAT_EXTENSIONS = FORMATS.map((f) => FORMAT_TABLE[f].extension).filter(B
 function formatOfFile(file) {
   const extension = path.extname(String(file)).toLowerCase();
   return FORMATS.find((f) => FORMAT_TABLE[f].extension === extension) ?? null;
+}
+
+// Whether a report in `format` holds a summary of the run.
+function hasSummary(format) {
+  return FORMAT_TABLE[format].summary;
 }
 
 // The module that renders `format`; each is loaded only when asked for.
@@ -186,6 +198,7 @@ module.exports = {
   FORMATS,
   FORMAT_EXTENSIONS,
   formatOfFile,
+  hasSummary,
   SORT_NAMES,
   shownColumns,
   render,

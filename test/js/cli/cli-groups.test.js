@@ -70,6 +70,9 @@ test('--groups: every row carries its groups; the groups are ranked and summed u
   const without = velmorant('screen', universe, '--sort', 'groupRank');
   assert.equal(without.code, 2);
   assert.match(without.stderr, /--sort needs a column \(symbol, (?:(?!group)[^)])*\), optionally with :asc or :desc, got "groupRank"/);
+  // --where reads the group columns too.
+  const tech = json('--groups', groups, '--where', 'SECTOR == "tech" and groupRank >= 1');
+  assert.ok(tech.rated.length > 0 && tech.rated.every((r) => r.sector === 'Tech'));
   // --columns names the group columns too.
   const chosen = velmorant('screen', universe, '--groups', groups, '--columns', 'symbol,industry,groupRank', '--top', '2');
   assert.match(chosen.stdout, /^Symbol {2}industry {2}Group rank\n/m);
@@ -87,6 +90,10 @@ test('--diff: an earlier JSON or JSON Lines output gives each row its change and
     assert.ok(doc.dropped.length > 0);
     assert.ok(doc.dropped.every((d) => d.reason === 'no longer passing' && d.detail.endsWith('under --only-passing')));
   }
+  // The change follows from the rows shown: --where cannot choose them by it.
+  const circular = velmorant('screen', universe, '--diff', path.join(work, 'earlier.json'), '--where', 'change == "new"');
+  assert.equal(circular.code, 2);
+  assert.match(circular.stderr, /^velmorant: --where: change follows from the rows shown, so a filter cannot choose them by it\n/);
   const table = velmorant('screen', universe, '--diff', path.join(work, 'earlier.json'), '--top', '10');
   assert.match(table.stdout, /^Symbol {2}Change {2}RS/m);
   assert.match(table.stdout, /\nChanges since .*earlier\.json \(10 rows shown there\): 0 new, 0 up, 0 down, 10 same, 0 dropped\n/);

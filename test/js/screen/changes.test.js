@@ -120,6 +120,9 @@ test('a symbol shown before and not now is dropped as no longer passing (naming 
   const outside = byRating[10];
   const onlyDropped = compareWithPrevious(result, selectRows(result, only), { file: 'p', format: 'json', symbols: [outside.symbol] }, only).dropped;
   assert.equal(onlyDropped[0].detail, 'not among the --only and --watchlist symbols');
+  const where = { where: 'rsiDaily > 200' };
+  const whereDropped = compareWithPrevious(result, selectRows(result, where), { file: 'p', format: 'json', symbols: [outside.symbol] }, where).dropped;
+  assert.equal(whereDropped[0].detail, 'does not pass --where rsiDaily > 200');
 });
 
 test('every format shows the changes: a table section, JSON diff and dropped, JSON Lines lines, a CSV column, marked rows on the page', async () => {

@@ -4,6 +4,7 @@
 
 const { fail } = require('../options');
 const { UnknownColumnError } = require('../../report/columns');
+const { WhereOptionError } = require('../../report/where-fields');
 const { collectInputs } = require('../../inputs/collect');
 const { describeSkip, plural } = require('../../report/render');
 const { terminalText } = require('../../escape');
@@ -51,6 +52,11 @@ async function screenUniverse(values, paths, io, view = {}, extra = {}) {
   } catch (err) {
     // A column the run does not have, named by --columns or --sort.
     if (err instanceof UnknownColumnError) fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}`);
+    // A --where that cannot be read: the expression with carets under the
+    // fault.
+    if (err instanceof WhereOptionError) {
+      fail(`--where: ${err.whereError.message}`, { pointer: false, detail: `${err.whereError.caretText('  ')}\n` });
+    }
     throw err;
   } finally {
     progress.close();
