@@ -11,7 +11,7 @@
 
 const fs = require('fs');
 const { InputError, readReason } = require('../input-error');
-const { notTextKind } = require('../read/file-kind');
+const { notTextKind } = require('./file-kind');
 const { kindOf, utf8SequenceLength } = require('./collect');
 
 const UTF8_BOM = '\ufeff';
