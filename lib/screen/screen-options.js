@@ -13,6 +13,7 @@ const { paramsVector, describe, PARAM_NAMES } = require('../api');
 const { DATE_FORMATS } = require('./read/fields');
 const { checkSampleOptions } = require('./inputs/sample');
 const { SORT_KEYS } = require('./report/render');
+const { benchmarkSymbol } = require('./inputs/benchmark');
 
 const PARSERS = ['auto', 'csv-parse'];
 
@@ -117,6 +118,20 @@ const SCREEN_OPTIONS = {
     allowed: (v) => v === null || (SORT_COLUMNS.includes(v.key) && (v.direction == null || SORT_DIRECTIONS.includes(v.direction))),
   },
   top: wholeNumber(0),
+  benchmark: {
+    expects: 'one symbol of the screened data, such as \'SPY\', to measure the others against',
+    kind: (v) => typeof v === 'string',
+    allowed: (v) => {
+      try {
+        benchmarkSymbol(v);
+        return true;
+      } catch (err) {
+        if (err instanceof RangeError) return false;
+        throw err;
+      }
+    },
+    convert: benchmarkSymbol,
+  },
   onProgress: {
     expects: 'a function (done, total)',
     kind: (v) => typeof v === 'function',

@@ -26,6 +26,8 @@ function frozenList(values) {
 //                report shows (only: a list of symbols, or null for all)
 //   workers, workerMemoryMb, partBytes  as given (undefined: the pool's
 //                and the splitter's own choice)
+//   benchmark    null; withBenchmark puts the benchmark's series here once
+//                it has been read
 function screenSettings(options = {}) {
   const paths = options.paths || [];
   const fromFiles = paths.length > 0 || Boolean(options.inputs);
@@ -47,7 +49,16 @@ function screenSettings(options = {}) {
     workers: options.workers,
     workerMemoryMb: options.workerMemoryMb,
     partBytes: options.partBytes,
+    benchmark: null,
   });
+}
+
+// The settings with the benchmark of --benchmark (inputs/benchmark.js's
+// readBenchmark: { symbol, file, dates, close }): the workers measure every
+// symbol against its dates and closes, which travel to them as typed arrays
+// with the rest of the settings.
+function withBenchmark(settings, benchmark) {
+  return Object.freeze({ ...settings, benchmark });
 }
 
 // The record parameters by name ({ lookbackBars: 253, ... }).
@@ -71,4 +82,4 @@ function taskContext(settings) {
   };
 }
 
-module.exports = { screenSettings, namedParams, taskContext };
+module.exports = { screenSettings, withBenchmark, namedParams, taskContext };

@@ -25,4 +25,35 @@ function symbolFromFileName(file) {
   return normaliseSymbol(ext.length > 0 && ext.length < base.length ? base.slice(0, -ext.length) : base);
 }
 
-module.exports = { EXCHANGE_SUFFIXES, normaliseSymbol, symbolFromFileName };
+// Edits (a letter put in, left out or changed) that turn a into b.
+function editDistance(a, b) {
+  let row = Array.from({ length: b.length + 1 }, (_, k) => k);
+  for (let i = 1; i <= a.length; i++) {
+    const next = [i];
+    for (let k = 1; k <= b.length; k++) {
+      next[k] = Math.min(row[k] + 1, next[k - 1] + 1, row[k - 1] + (a[i - 1] === b[k - 1] ? 0 : 1));
+    }
+    row = next;
+  }
+  return row[b.length];
+}
+
+// The name among `names` a mistyped `name` most likely meant: the nearest
+// within two edits (one for names of three letters or fewer), the first
+// in `names` among equals; null when none is that near.
+function nearestSymbol(name, names) {
+  const most = name.length <= 3 ? 1 : 2;
+  let best = null;
+  let bestDistance = most + 1;
+  for (const candidate of names) {
+    if (Math.abs(candidate.length - name.length) >= bestDistance) continue;
+    const d = editDistance(name, candidate);
+    if (d < bestDistance) {
+      best = candidate;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+module.exports = { EXCHANGE_SUFFIXES, normaliseSymbol, symbolFromFileName, nearestSymbol };

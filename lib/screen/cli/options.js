@@ -11,6 +11,8 @@ const { DEFAULT_SAMPLE, checkSampleOptions } = require('../inputs/sample');
 const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS, MOMENTUM_PRIOR_BARS } = require('../rate/rank');
 const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
+const { benchmarkSymbol } = require('../inputs/benchmark');
+const { BENCHMARK_FIELDS } = require('../rate/benchmark');
 const { FORMATS, FORMAT_EXTENSIONS, SORT_KEYS, SORT_NAMES, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
 
 const EXIT = Object.freeze({ OK: 0, STRICT: 1, USAGE: 2, NO_INPUT: 3, FAILURE: 4 });
@@ -125,6 +127,16 @@ function parseSymbolList(text, flag) {
   return symbols;
 }
 
+// --benchmark SYMBOL: one symbol, normalised.
+function parseBenchmark(text, flag) {
+  try {
+    return benchmarkSymbol(text);
+  } catch (err) {
+    if (err instanceof RangeError) fail(`${flag}: ${err.message}`);
+    throw err;
+  }
+}
+
 // --sort COLUMN or COLUMN:asc / COLUMN:desc.
 function parseSort(text, flag) {
   const m = /^([A-Za-z]+)(?::(asc|desc))?$/.exec(String(text).trim());
@@ -193,6 +205,10 @@ const OPTIONS = {
   'max-stale': {
     type: 'string', arg: 'N', commands: UNIVERSE, parse: integer(0, 1e6),
     help: `a symbol whose last bar is more than N weekdays before the universe's latest bar is not rated (default ${DEFAULT_MAX_STALE_WEEKDAYS})`,
+  },
+  benchmark: {
+    type: 'string', arg: 'SYMBOL', commands: UNIVERSE, parse: parseBenchmark,
+    help: `measure every symbol against SYMBOL, a symbol of the screened data with a file of its own (an index fund, say), on the dates the two share: ${BENCHMARK_FIELDS.join(', ')}; SYMBOL itself is not rated (status BENCHMARK)`,
   },
   'date-format': {
     type: 'string', arg: 'ORDER', commands: UNIVERSE, parse: choice(DATE_FORMATS),

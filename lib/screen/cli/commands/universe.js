@@ -7,6 +7,7 @@ const { collectInputs } = require('../../inputs/collect');
 const { describeSkip, plural } = require('../../report/render');
 const { terminalText } = require('../../escape');
 const { progressReporter } = require('../../run/progress');
+const { BenchmarkError } = require('../../inputs/benchmark');
 
 // Sample settings given under screen/show, in sample.js's terms.
 function sampleSettings(values) {
@@ -40,9 +41,13 @@ async function screenUniverse(values, paths, io, view = {}) {
       nearHighPct: values['near-high'],
       maxStale: values['max-stale'],
       dateFormat: values['date-format'],
+      benchmark: values.benchmark,
       ...view,
       onProgress: progress.onProgress,
     });
+  } catch (err) {
+    if (err instanceof BenchmarkError) fail(`--benchmark ${err.symbol}: ${err.reason}`, { pointer: false });
+    throw err;
   } finally {
     progress.close();
   }
