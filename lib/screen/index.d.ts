@@ -112,7 +112,20 @@ export interface ScreenOptions {
   sort?: { key: string; direction: 'asc' | 'desc' | null } | null;
   /** ...the first `top` of them (0: all). */
   top?: number;
+  /**
+   * A symbol of the screened data (a file of its own, or a symbol of the
+   * sample) to measure every other symbol against; it is not rated itself
+   * (status 'BENCHMARK'). One that cannot serve is a BenchmarkError.
+   */
+  benchmark?: string;
   onProgress?: (done: number, total: number) => void;
+}
+
+/** Why the benchmark option cannot be used: not among the inputs, unreadable, too short, a close not above zero... */
+export class BenchmarkError extends Error {
+  /** The benchmark's name, normalised. */
+  readonly symbol: string;
+  readonly reason: string;
 }
 
 /** The settings of one screen, made once from its options and frozen. */
@@ -138,6 +151,13 @@ export interface ScreenSettings {
   readonly workers?: number;
   readonly workerMemoryMb?: number;
   readonly partBytes?: number;
+  /** The benchmark's dates (YYYYMMDD) and closes as read, or null without one; file is null for the sample. */
+  readonly benchmark: {
+    readonly symbol: string;
+    readonly file: string | null;
+    readonly dates: Int32Array;
+    readonly close: Float64Array;
+  } | null;
 }
 
 export interface TrendChecks {
@@ -172,7 +192,8 @@ export interface RatedRow extends SymbolRow {
 
 export interface UnratedRow extends SymbolRow {
   /** BAD_BAR: a bar whose close lies outside its low-high range (or low above high), named in `reason`. */
-  status: 'SHORT_HISTORY' | 'BAD_PRICE' | 'OK' | 'STALE' | 'BAD_BAR';
+  /** BENCHMARK: the symbol of the benchmark option, the yardstick of the others. */
+  status: 'SHORT_HISTORY' | 'BAD_PRICE' | 'OK' | 'STALE' | 'BAD_BAR' | 'BENCHMARK';
   reason: string;
 }
 
