@@ -122,7 +122,7 @@ function renderHtml(result, view = result.settings.view, options = {}) {
   const charts = rows.map((r, i) => {
     const chart = bars[i] === null
       ? { note: 'no chart: the bars could not be read again' }
-      : chartPayload(bars[i], r.record, params, { years, highWindow: params[PARAM.highWindow] });
+      : chartPayload(bars[i], r.record, params, { years, highWindow: params[PARAM.highWindow], benchmark: settings.benchmark || null });
     if (chart.note && options.strictCharts) throw new Error(`${r.symbol}: ${chart.note}`);
     return chart;
   });
@@ -134,6 +134,8 @@ function renderHtml(result, view = result.settings.view, options = {}) {
     rows: models,
     charts,
   };
+  // The RS line's panel is drawn only for a screen with a benchmark.
+  if (settings.benchmark) data.benchmark = settings.benchmark.symbol;
   const library = chartLibraryText();
   const client = scriptElementText(`${priceTextScript()}\n${ownFile('client.js')}`, 'the report script');
   const title = options.title || 'velmorant screen';
