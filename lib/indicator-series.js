@@ -3,8 +3,9 @@
 // kernels with every step kept. The value at the last bar is the record's
 // value bit for bit, since it is the same kernel run over the same closes.
 // This is what the engine offers to code that draws or tabulates an
-// indicator over time (the screener's charts); nothing outside the engine
-// reaches into its kernels otherwise.
+// indicator over time (the screener's charts) or needs its value over a
+// history too short for a record (the screener's young symbols); nothing
+// outside the engine reaches into its kernels otherwise.
 
 const { emaSeries } = require('./js-engine/ema');
 const { rsiSeries } = require('./js-engine/rsi');
@@ -24,4 +25,14 @@ function rsiPerBar(values, count, period) {
   return out;
 }
 
-module.exports = { emaPerBar, rsiPerBar };
+// The value at the last of `count` values alone: the same kernels, no
+// steps kept (what a history too short for a record still defines).
+function emaEnd(values, count, period) {
+  return emaSeries(values, count, period);
+}
+
+function rsiEnd(values, count, period) {
+  return rsiSeries(values, count, period);
+}
+
+module.exports = { emaPerBar, rsiPerBar, emaEnd, rsiEnd };

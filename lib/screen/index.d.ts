@@ -99,6 +99,8 @@ export interface ScreenOptions {
   partBytes?: number;
   /** Trend filter: how far below the high the close may be, in percent. */
   nearHighPct?: number;
+  /** The averages of the trend filter: the record's EMAs (default) or the fields' simple averages. */
+  trend?: 'ema' | 'sma';
   /** Weekdays a symbol's last bar may lag the universe's latest bar, 0 or more. */
   maxStale?: number;
   dateFormat?: 'ymd' | 'mdy' | 'dmy';
@@ -108,10 +110,19 @@ export interface ScreenOptions {
   onlyPassing?: boolean;
   /** ...only those trading at least this much a day (average close x volume)... */
   minValue?: number;
-  /** ...in this order (default: by rating)... */
+  /**
+   * ...in this order (default: by rating): key is a column name in any case
+   * (an unknown one is a RangeError, before anything is read)...
+   */
   sort?: { key: string; direction: 'asc' | 'desc' | null } | null;
   /** ...the first `top` of them (0: all). */
   top?: number;
+  /**
+   * The columns of the table and the CSV, in order, named in any case ('rs'
+   * is 'rating'); an unknown name is a RangeError. JSON and JSON Lines carry
+   * every column whatever this says.
+   */
+  columns?: string[] | null;
   /**
    * A symbol of the screened data (a file of its own, or a symbol of the
    * sample) to measure every other symbol against; it is not rated itself
@@ -139,14 +150,18 @@ export interface ScreenSettings {
   /** The record parameter vector. */
   readonly params: readonly number[];
   readonly nearHighPct: number;
+  readonly trend: 'ema' | 'sma';
   readonly maxStale: number;
-  /** Which rated rows the reports show. */
+  /** Which rated rows the reports show, and the columns of the table and the CSV. */
   readonly view: {
     readonly top: number;
+    /** key: the column's own name. */
     readonly sort: { key: string; direction: 'asc' | 'desc' | null } | null;
     readonly minValue: number;
     readonly onlyPassing: boolean;
     readonly only: readonly string[] | null;
+    /** The columns' own names, or null for each output's defaults. */
+    readonly columns: readonly string[] | null;
   };
   readonly workers?: number;
   readonly workerMemoryMb?: number;
@@ -160,7 +175,8 @@ export interface ScreenSettings {
   } | null;
 }
 
-export interface TrendChecks {
+/** The trend filter's checks with the EMAs (trend 'ema', the default). */
+export interface EmaTrendChecks {
   aboveEmaA: boolean;
   aboveEmaB: boolean;
   aboveEmaC: boolean;
@@ -169,6 +185,46 @@ export interface TrendChecks {
   momentumRising: boolean;
 }
 
+/** The trend filter's checks with the simple averages (trend 'sma'). */
+export interface SmaTrendChecks {
+  aboveSma50: boolean;
+  aboveSma150: boolean;
+  aboveSma200: boolean;
+  sma150AboveSma200: boolean;
+  nearHigh: boolean;
+  momentumRising: boolean;
+}
+
+export type TrendChecks = EmaTrendChecks | SmaTrendChecks;
+
+/**
+ * The screen's fields of a symbol (docs/indicators.md, "Screen fields"),
+ * NaN where its history does not define one; JSON writes NaN as null.
+ */
+export interface ScreenFields {
+  /** Percent change of the close over 1, 5, 21 and 63 bars. */
+  change1d: number;
+  change5d: number;
+  change21d: number;
+  change63d: number;
+  /** Percent above the lowest low of the last 253 bars. */
+  fromLowPct: number;
+  /** Wilder's average true range over 14 bars, and as a percent of the close. */
+  atr14: number;
+  atrPct: number;
+  /** The last volume over avgVolume50. */
+  relVolume: number;
+  /** Mean volume of the 50 bars before the last. */
+  avgVolume50: number;
+  /** Means of the last 50, 150 and 200 closes. */
+  sma50: number;
+  sma150: number;
+  sma200: number;
+}
+
+/** The names of ScreenFields in the order of their slots. */
+export type FieldName = keyof ScreenFields;
+
 interface SymbolRow {
   symbol: string;
   bars: number;
@@ -176,6 +232,8 @@ interface SymbolRow {
   firstDate: string | null;
   lastDate: string | null;
   record: DecodedRecord;
+  /** The fields (ScreenFields), in the order of FIELD_NAMES. */
+  fields: Float64Array;
   /** What the checks of the symbol's bars found, as plain text; empty when nothing. */
   warnings: string[];
 }
@@ -195,6 +253,12 @@ export interface UnratedRow extends SymbolRow {
   /** BENCHMARK: the symbol of the benchmark option, the yardstick of the others. */
   status: 'SHORT_HISTORY' | 'BAD_PRICE' | 'OK' | 'STALE' | 'BAD_BAR' | 'BENCHMARK';
   reason: string;
+  /**
+   * For a history too short for a record (SHORT_HISTORY, at least one bar):
+   * what it defines of the record, from the record's own kernels; NaN until
+   * each has enough bars.
+   */
+  partial?: { lastClose: number; emaA: number; emaB: number; emaC: number; rsiDaily: number };
 }
 
 export interface ScreenResult {
@@ -243,7 +307,19 @@ export interface TrendInput {
   momentumPrior: number;
 }
 
-export function trendChecks(record: TrendInput, options?: { nearHighPct?: number }): TrendChecks & { passes: boolean };
+/** The values the trend filter with the simple averages reads. */
+export interface SmaTrendInput {
+  lastClose: number;
+  sma50: number;
+  sma150: number;
+  sma200: number;
+  highMax: number;
+  momentum: number;
+  momentumPrior: number;
+}
+
+export function trendChecks(record: TrendInput, options?: { nearHighPct?: number; trend?: 'ema' }): EmaTrendChecks & { passes: boolean };
+export function trendChecks(values: SmaTrendInput, options: { nearHighPct?: number; trend: 'sma' }): SmaTrendChecks & { passes: boolean };
 /** Percent distance of the close below the window high (0 at the high). */
 export function fromHighPct(record: { lastClose: number; highMax: number }): number;
 /** Weekdays after `fromKey` up to and including `toKey` (YYYYMMDD numbers). */

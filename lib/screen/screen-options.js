@@ -12,7 +12,7 @@
 const { paramsVector, describe, PARAM_NAMES } = require('../api');
 const { DATE_FORMATS } = require('./read/fields');
 const { checkSampleOptions } = require('./inputs/sample');
-const { SORT_KEYS } = require('./report/render');
+const { TREND_KINDS } = require('./rate/rank');
 const { benchmarkSymbol } = require('./inputs/benchmark');
 
 const PARSERS = ['auto', 'csv-parse'];
@@ -25,7 +25,6 @@ function oneOf(values) {
   return values.map((v) => `'${v}'`).join(', ').replace(/, ([^,]*)$/, ' or $1');
 }
 
-const SORT_COLUMNS = [...new Set(Object.values(SORT_KEYS))];
 const SORT_DIRECTIONS = ['asc', 'desc'];
 
 function isSort(v) {
@@ -112,10 +111,22 @@ const SCREEN_OPTIONS = {
     kind: Number.isFinite,
     allowed: (v) => v >= 0,
   },
+  trend: {
+    expects: oneOf(TREND_KINDS),
+    kind: (v) => typeof v === 'string',
+    allowed: (v) => TREND_KINDS.includes(v),
+  },
+  // The column names of `sort` and `columns` are looked up in the run's
+  // columns when its settings are made (settings.js), before anything is
+  // read: an unknown one is a RangeError there.
   sort: {
-    expects: `{ key, direction } with key one of ${oneOf(SORT_COLUMNS)} and direction ${oneOf(SORT_DIRECTIONS)} or null, or null for the rating order`,
+    expects: `{ key, direction } with key a column name and direction ${oneOf(SORT_DIRECTIONS)} or null, or null for the rating order`,
     kind: isSort,
-    allowed: (v) => v === null || (SORT_COLUMNS.includes(v.key) && (v.direction == null || SORT_DIRECTIONS.includes(v.direction))),
+    allowed: (v) => v === null || v.direction == null || SORT_DIRECTIONS.includes(v.direction),
+  },
+  columns: {
+    expects: 'a non-empty array of column names (the columns of the table and the CSV, in order), or null for the defaults',
+    kind: (v) => v === null || (Array.isArray(v) && v.length > 0 && v.every((name) => typeof name === 'string')),
   },
   top: wholeNumber(0),
   benchmark: {

@@ -13,7 +13,7 @@ const { mergeParts } = require('./run/merge-parts');
 const { unpackRecords, emptyResult, now } = require('./run/task');
 const { checkScreenOptions } = require('./screen-options');
 const { SKIPPED_ROWS } = require('./read/skipped-rows');
-const { rsRatings, trendChecks, fromHighPct, isStale } = require('./rate/rank');
+const { rsRatings, trendChecks, rowValue, fromHighPct, isStale } = require('./rate/rank');
 const { screenSettings, withBenchmark, taskContext } = require('./settings');
 const { readBenchmark } = require('./inputs/benchmark');
 
@@ -30,19 +30,24 @@ function unratedReason(decoded, entry, params) {
 }
 
 // The part of a symbol's report row that depends on its own bars alone:
-// `warnings` are what the checks of its bars found (plain text, possibly
-// none).
+// `fields` are its fields (run/fields.js, a view of the worker's pack, read
+// by the column table), `warnings` what the checks of its bars found (plain
+// text, possibly none), `partial` what a history too short for a record
+// still defines of it (task.js's partialRecord).
 function baseRow(e) {
   const record = decodeRecord(e.record);
-  return {
+  const row = {
     symbol: e.symbol,
     bars: record.barCount,
     firstDate: e.firstDate ? formatDateKey(e.firstDate) : null,
     lastDate: e.lastDate ? formatDateKey(e.lastDate) : null,
     lastDateKey: e.lastDate || null,
     record,
+    fields: e.fields,
     warnings: e.warnings || [],
   };
+  if (e.partial) row.partial = e.partial;
+  return row;
 }
 
 // The status of the benchmark's own row: the yardstick is not rated
@@ -157,7 +162,7 @@ async function screen(given) {
   // is read (screen-options.js); the settings are made from them once.
   const options = checkScreenOptions(given);
   let settings = screenSettings(options);
-  const { paths, params, nearHighPct, maxStale } = settings;
+  const { paths, params, nearHighPct, maxStale, trend } = settings;
   const started = now();
 
   let tasks;
@@ -309,7 +314,7 @@ async function screen(given) {
   }
   const ratings = rsRatings(rated.map((r) => r.record.momentum));
   rated.forEach((r, i) => {
-    const checks = trendChecks(r.record, { nearHighPct });
+    const checks = trendChecks((name) => rowValue(r, name), { nearHighPct, trend });
     r.rating = ratings[i];
     r.fromHighPct = fromHighPct(r.record);
     r.avgValue = r.record.avgValue;

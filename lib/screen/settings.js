@@ -8,7 +8,8 @@
 
 const { PARAM_NAMES, defaultParams } = require('../api');
 const { checkSampleOptions, sampleCalendar } = require('./inputs/sample');
-const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('./rate/rank');
+const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS, DEFAULT_TREND } = require('./rate/rank');
+const { columnCatalogue, resolveColumnNames } = require('./report/columns');
 
 function frozenList(values) {
   return Object.freeze(Array.from(values));
@@ -21,36 +22,52 @@ function frozenList(values) {
 //   read         { raw, parser, dateFormat }: how bar files are read
 //   params       the record parameter vector, as a list of numbers
 //   nearHighPct  the trend filter's distance from the high, in percent
+//   trend        'ema' or 'sma': the averages the trend filter compares
 //   maxStale     weekdays a symbol's last bar may lag and still be rated
-//   view         { top, sort, minValue, onlyPassing, only }: the rows a
-//                report shows (only: a list of symbols, or null for all)
+//   view         { top, sort, minValue, onlyPassing, only, columns }: the
+//                rows a report shows (only: a list of symbols, or null for
+//                all), and the columns of its table and CSV (null: their
+//                own); sort.key and columns are the run's column names,
+//                each name given looked up in any case (an unknown one is
+//                columns.js's UnknownColumnError)
 //   workers, workerMemoryMb, partBytes  as given (undefined: the pool's
 //                and the splitter's own choice)
-//   benchmark    null; withBenchmark puts the benchmark's series here once
-//                it has been read
+//   benchmark    null without one; { symbol } until it is read, then
+//                withBenchmark's { symbol, file, dates, close }
 function screenSettings(options = {}) {
   const paths = options.paths || [];
   const fromFiles = paths.length > 0 || Boolean(options.inputs);
   const only = options.only === undefined || options.only === null ? null : frozenList(options.only);
-  return Object.freeze({
+  const settings = {
     paths: frozenList(paths),
     sample: fromFiles ? null : Object.freeze(checkSampleOptions(options.sample)),
     read: Object.freeze({ raw: Boolean(options.raw), parser: options.parser, dateFormat: options.dateFormat }),
     params: frozenList(options.params || defaultParams()),
     nearHighPct: options.nearHighPct ?? DEFAULT_NEAR_HIGH_PCT,
+    trend: options.trend ?? DEFAULT_TREND,
     maxStale: options.maxStale ?? DEFAULT_MAX_STALE_WEEKDAYS,
-    view: Object.freeze({
-      top: options.top ?? 0,
-      sort: options.sort ?? null,
-      minValue: options.minValue ?? 0,
-      onlyPassing: Boolean(options.onlyPassing),
-      only,
-    }),
     workers: options.workers,
     workerMemoryMb: options.workerMemoryMb,
     partBytes: options.partBytes,
-    benchmark: null,
+    // The symbol until the benchmark is read (withBenchmark): the run's
+    // columns depend on whether it has one.
+    benchmark: options.benchmark === undefined ? null : Object.freeze({ symbol: options.benchmark }),
+  };
+  // The columns the run has follow from its other settings.
+  const catalogue = columnCatalogue({ settings });
+  const sort = options.sort ?? null;
+  settings.view = Object.freeze({
+    top: options.top ?? 0,
+    sort: sort === null ? null : Object.freeze({
+      key: resolveColumnNames([sort.key], catalogue, { option: 'sort', sortable: true })[0],
+      direction: sort.direction ?? null,
+    }),
+    minValue: options.minValue ?? 0,
+    onlyPassing: Boolean(options.onlyPassing),
+    only,
+    columns: options.columns ? frozenList(resolveColumnNames(options.columns, catalogue)) : null,
   });
+  return Object.freeze(settings);
 }
 
 // The settings with the benchmark of --benchmark (inputs/benchmark.js's

@@ -8,12 +8,15 @@
 const { parseArgs } = require('util');
 const { PARAM_NAMES, DEFAULT_PARAMS, defaultParams } = require('../../api');
 const { DEFAULT_SAMPLE, checkSampleOptions } = require('../inputs/sample');
-const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS, MOMENTUM_PRIOR_BARS } = require('../rate/rank');
+const {
+  DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS, MOMENTUM_PRIOR_BARS, TREND_KINDS, DEFAULT_TREND,
+} = require('../rate/rank');
 const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
 const { benchmarkSymbol } = require('../inputs/benchmark');
 const { BENCHMARK_FIELDS } = require('../rate/benchmark');
-const { FORMATS, FORMAT_EXTENSIONS, SORT_KEYS, SORT_NAMES, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
+const { FORMATS, FORMAT_EXTENSIONS, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
+const { columnCatalogue, isSortable } = require('../report/columns');
 
 const EXIT = Object.freeze({ OK: 0, STRICT: 1, USAGE: 2, NO_INPUT: 3, FAILURE: 4 });
 
@@ -137,12 +140,37 @@ function parseBenchmark(text, flag) {
   }
 }
 
+// A column name as written: letters, digits, _ and -, starting with a
+// letter. Whether the run has the column is decided when its settings are
+// made (settings.js), where the run's columns are known.
+const COLUMN_NAME = /^[A-Za-z][A-Za-z0-9_-]*$/;
+
 // --sort COLUMN or COLUMN:asc / COLUMN:desc.
 function parseSort(text, flag) {
-  const m = /^([A-Za-z]+)(?::(asc|desc))?$/.exec(String(text).trim());
-  const key = m && SORT_KEYS[m[1].toLowerCase()];
-  if (!key) fail(`${flag} needs a column (${SORT_NAMES.join(', ')}), optionally with :asc or :desc, got "${text}"`);
-  return { key, direction: m[2] || null };
+  const m = /^([^:]*)(?::(asc|desc))?$/i.exec(String(text).trim());
+  if (m === null || !COLUMN_NAME.test(m[1])) {
+    fail(`${flag} needs a column (${sortNames()}), optionally with :asc or :desc, got "${text}"`);
+  }
+  return { key: m[1], direction: m[2] ? m[2].toLowerCase() : null };
+}
+
+// --columns NAME,NAME,...
+function parseColumns(text, flag) {
+  const names = String(text).split(',').map((s) => s.trim()).filter((s) => s !== '');
+  if (names.length === 0) fail(`${flag} needs at least one column, such as ${flag} symbol,rating,close`);
+  const bad = names.find((name) => !COLUMN_NAME.test(name));
+  if (bad !== undefined) fail(`${flag}: "${bad}" is not a column name; the columns are ${columnNames()}`);
+  return names;
+}
+
+// The fixed columns by name, for help and messages (a run may add more).
+function columnNames() {
+  return columnCatalogue().columns.map((c) => c.name).join(', ');
+}
+
+function sortNames() {
+  const columns = columnCatalogue().columns.filter(isSortable);
+  return [...columns.map((c) => c.name), ...columns.flatMap((c) => c.aliases)].join(', ');
 }
 
 // ---- the table ----
@@ -172,7 +200,11 @@ const OPTIONS = {
   },
   sort: {
     type: 'string', arg: 'COLUMN', commands: ['screen'], parse: parseSort,
-    help: () => `order rows by COLUMN (${SORT_NAMES.join(', ')}); numbers sort high to low and text A to Z unless :asc or :desc follows (default rating)`,
+    help: () => `order rows by COLUMN, any column of --columns but checks, failedChecks and warnings, in any case; numbers and true/false sort high to low (true first) and text A to Z unless :asc or :desc follows (default rating)`,
+  },
+  columns: {
+    type: 'string', arg: 'NAME,...', commands: ['screen'], parse: parseColumns,
+    help: () => `the columns of the table and the CSV, in this order, named in any case (rs is rating): ${columnNames()}; json and jsonl always carry every column`,
   },
   only: {
     type: 'string', arg: 'SYM,...', commands: ['screen'], parse: parseSymbolList,
@@ -197,6 +229,10 @@ const OPTIONS = {
   params: {
     type: 'string', arg: 'NAME=V,...', commands: UNIVERSE, parse: parseParams,
     help: () => `override record parameters: ${PARAM_NAMES.map((n) => `${n} (${DEFAULT_PARAMS[n]})`).join(', ')}; each at least 1 (priorExtraBars at least 0)`,
+  },
+  trend: {
+    type: 'string', arg: 'KIND', commands: UNIVERSE, parse: choice(TREND_KINDS),
+    help: `the averages of the trend filter: ema, the record's EMAs (emaPeriodA/B/C), or sma, the 50-, 150- and 200-bar simple averages of the closes (default ${DEFAULT_TREND})`,
   },
   'near-high': {
     type: 'string', arg: 'PCT', commands: UNIVERSE, parse: number(0, 100),
@@ -409,7 +445,7 @@ function helpText() {
     ...wrap('sample  Writes a generated universe as DIR/<SYMBOL>.csv files (Date,Open,High,Low,Close,Volume); with the same settings it is the universe that `velmorant screen` screens without PATHs (--sample-symbols, --sample-years, --sample-seed).', WIDTH - 8).map((l, i) => (i === 0 ? l : `        ${l}`)),
     ...optionLines(optionsFor('sample')),
     '',
-    ...wrap(`Trend filter: close above the three EMAs, the emaPeriodB EMA above the emaPeriodC EMA, close within --near-high percent of the highWindow high, and momentum above its value ${MOMENTUM_PRIOR_BARS} bars earlier.`, WIDTH),
+    ...wrap(`Trend filter: close above the three EMAs (with --trend sma the 50-, 150- and 200-bar simple averages), the emaPeriodB EMA above the emaPeriodC EMA (SMA150 above SMA200), close within --near-high percent of the highWindow high, and momentum above its value ${MOMENTUM_PRIOR_BARS} bars earlier.`, WIDTH),
     '',
     ...wrap('Output: text from the input (file names, symbols, reasons) is shown with control characters escaped (\\e, \\x07, \\u202e ...); in csv a text cell beginning with = + - @, tab or carriage return gets a leading \'.', WIDTH),
     '',

@@ -1,114 +1,307 @@
 'use strict';
 // The report's columns, each declared once: its name (the field of JSON,
-// JSON Lines, the CSV header, --sort and the page's data), how to read it
-// from a rated row and from a symbol not rated, its label and text for
-// people (table and page), its unit, and how --sort orders it. Which
-// outputs carry a column, and in which order, is the lists of OUTPUTS
-// below; every format, the sort and the page's table derive from these.
+// JSON Lines, the CSV header, --columns, --sort and the page's data), its
+// type, how to read it from a rated row and from a symbol not rated, its
+// label and text for people (table and page), its unit, and how --sort
+// orders it. Which outputs carry a column by default, and in which order,
+// is the lists of OUTPUTS below; every format, the sort, --columns and the
+// page's table derive from these.
 //
 // A column:
+//   type            'number', 'text' or 'flag' (true or false): what a
+//                   filter may compare it with; 'list' (texts) and 'checks'
+//                   (an object of flags) for the structured columns
 //   value(r)        the value of a rated row (r of result.rated)
 //   unrated(u)      the value of a symbol not rated (absent: null)
-//   label           the heading in the table and on the page
-//   text(v, r, result)  the value as text for people (absent: the value)
+//   partial(u)      the value of a symbol whose history is too short for
+//                   a record, from what that history defines (u.partial,
+//                   u.fields), for the outputs that give it (JSON, JSON
+//                   Lines); absent: the column has none
+//   label           the heading in the table and on the page (absent: the
+//                   name); a function of the result when it depends on the
+//                   run's settings
+//   text(v, r, result)  the value as text for people (absent: by its unit)
 //   slot            the record slot the column holds, if it holds one
+//   field           the field (run/fields.js) the column holds, if any
 //   unit            what a number counts: 'price', 'percent', 'index'
-//                   (0-100), 'currency', 'score' (momentum), 'bars'
-//   sort            accepted by --sort: { text } sorts A to Z first,
-//                   numbers high to low; `descending` overrides that
+//                   (0-100), 'currency', 'score' (momentum), 'bars',
+//                   'volume' (shares), 'ratio'
+//   sorts           false for a column --sort does not take (one that is
+//                   the same for every rated row)
+//   descending      --sort orders it high to low (or Z to A) unless told;
+//                   absent: numbers and flags high to low, text A to Z
+//   aliases         other names --columns and --sort accept for it
 //   joiner          a list written in one CSV cell, joined by this
 //   className       the class of its cells on the page
+//
+// The columns of a run (columnCatalogue) are these, then those that each
+// entry of RUN_COLUMN_SOURCES adds for the run: columns that exist only
+// with some setting, or whose names are known only when the run starts.
+// --columns, --sort and anything else that names columns look them up in
+// the run's catalogue.
 
 const { priceText } = require('./price-text');
 const { failedCheckNames, warningsOf, sourceFile, trendText, fixed, humanValue } = require('./row-text');
+const { FIELD_NAMES, FIELD } = require('../run/fields');
+const { PARAM } = require('../../api');
 
 const oneDecimal = (v) => fixed(v, 1);
+const percentText = (v) => (Number.isFinite(v) ? `${v.toFixed(1)}%` : '-');
 // A column holding a record slot: `slot` names it, the value is read from it.
-const fromRecord = (slot) => ({ slot, value: (r) => r.record[slot] });
+const fromRecord = (slot) => ({ slot, type: 'number', value: (r) => r.record[slot] });
+// The slot of the partial record (task.js's partialRecord) a column holds.
+const fromPartial = (slot) => ({ partial: (u) => (u.partial ? u.partial[slot] : null) });
+// A column holding a field: every row has its fields, a young one too.
+const fromFields = (name) => {
+  const slot = FIELD[name];
+  const value = (r) => (r.fields ? r.fields[slot] : NaN);
+  return { field: name, type: 'number', value, partial: value };
+};
+// An EMA's heading, with its period in the run.
+const emaLabel = (letter) => (result) => `EMA${result && result.settings ? result.settings.params[PARAM[`emaPeriod${letter}`]] : letter}`;
+
+// Text for people of a number without a text of its own, by unit.
+const UNIT_TEXT = {
+  price: priceText,
+  percent: percentText,
+  index: oneDecimal,
+  currency: humanValue,
+  volume: humanValue,
+  score: (v) => fixed(v, 3),
+  ratio: (v) => fixed(v, 2),
+  bars: (v) => (Number.isFinite(v) ? String(v) : '-'),
+};
+
+// The fields (run/fields.js) as columns: heading and unit of each.
+const FIELD_COLUMNS = {
+  change1d: { label: 'Chg 1d', unit: 'percent' },
+  change5d: { label: 'Chg 5d', unit: 'percent' },
+  change21d: { label: 'Chg 21d', unit: 'percent' },
+  change63d: { label: 'Chg 63d', unit: 'percent' },
+  fromLowPct: { label: 'From low', unit: 'percent' },
+  atr14: { label: 'ATR', unit: 'price' },
+  atrPct: { label: 'ATR %', unit: 'percent' },
+  relVolume: { label: 'Rel vol', unit: 'ratio' },
+  avgVolume50: { label: 'Avg vol', unit: 'volume' },
+  sma50: { label: 'SMA50', unit: 'price' },
+  sma150: { label: 'SMA150', unit: 'price' },
+  sma200: { label: 'SMA200', unit: 'price' },
+};
 
 const COLUMNS = [
-  { name: 'symbol', label: 'Symbol', value: (r) => r.symbol, unrated: (u) => u.symbol, sort: { text: true } },
-  { name: 'status', value: (r) => r.record.statusName, unrated: (u) => u.status },
-  { name: 'rating', label: 'RS', unit: 'index', value: (r) => r.rating, text: (v) => String(v), sort: {} },
-  { name: 'close', label: 'Close', unit: 'price', ...fromRecord('lastClose'), text: (v) => priceText(v), sort: {} },
-  {
-    name: 'fromHighPct', label: 'From high', unit: 'percent', value: (r) => r.fromHighPct, sort: {},
-    text: (v) => (Number.isFinite(v) ? `${v.toFixed(1)}%` : '-'),
-  },
-  { name: 'rsiDaily', label: 'RSI d', unit: 'index', ...fromRecord('rsiDaily'), text: oneDecimal, sort: {} },
-  { name: 'rsiWeekly', label: 'RSI w', unit: 'index', ...fromRecord('rsiWeekly'), text: oneDecimal, sort: {} },
-  { name: 'rsiMonthly', label: 'RSI m', unit: 'index', ...fromRecord('rsiMonthly'), text: oneDecimal, sort: {} },
-  { name: 'adx', label: 'ADX', unit: 'index', ...fromRecord('adx'), text: oneDecimal, sort: {} },
-  { name: 'avgValue', label: 'Avg value', unit: 'currency', value: (r) => r.avgValue, text: humanValue, sort: {} },
+  { name: 'symbol', label: 'Symbol', type: 'text', value: (r) => r.symbol, unrated: (u) => u.symbol },
+  { name: 'status', label: 'Status', type: 'text', value: (r) => r.record.statusName, unrated: (u) => u.status, sorts: false },
+  { name: 'rating', label: 'RS', type: 'number', unit: 'index', value: (r) => r.rating, text: (v) => String(v), aliases: ['rs'] },
+  { name: 'close', label: 'Close', unit: 'price', ...fromRecord('lastClose'), ...fromPartial('lastClose'), text: (v) => priceText(v) },
+  { name: 'fromHighPct', label: 'From high', type: 'number', unit: 'percent', value: (r) => r.fromHighPct, text: percentText },
+  { name: 'rsiDaily', label: 'RSI d', unit: 'index', ...fromRecord('rsiDaily'), ...fromPartial('rsiDaily'), text: oneDecimal },
+  { name: 'rsiWeekly', label: 'RSI w', unit: 'index', ...fromRecord('rsiWeekly'), text: oneDecimal },
+  { name: 'rsiMonthly', label: 'RSI m', unit: 'index', ...fromRecord('rsiMonthly'), text: oneDecimal },
+  { name: 'adx', label: 'ADX', unit: 'index', ...fromRecord('adx'), text: oneDecimal },
+  { name: 'avgValue', label: 'Avg value', type: 'number', unit: 'currency', value: (r) => r.avgValue, text: humanValue },
   // The Trend column: its value is whether every check passes, its text
   // says which failed.
   {
-    name: 'passes', label: 'Trend', className: 'trend', value: (r) => r.passes, unrated: () => false,
+    name: 'passes', label: 'Trend', type: 'flag', className: 'trend', value: (r) => r.passes, unrated: () => false,
     text: (v, r, result) => trendText(result, r),
   },
-  { name: 'momentum', unit: 'score', ...fromRecord('momentum'), sort: {} },
-  { name: 'momentumPrior', unit: 'score', ...fromRecord('momentumPrior') },
-  { name: 'emaA', unit: 'price', ...fromRecord('emaA') },
-  { name: 'emaB', unit: 'price', ...fromRecord('emaB') },
-  { name: 'emaC', unit: 'price', ...fromRecord('emaC') },
-  { name: 'highMax', unit: 'price', ...fromRecord('highMax') },
-  { name: 'bars', unit: 'bars', value: (r) => r.bars, unrated: (u) => u.bars, sort: {} },
-  { name: 'firstDate', value: (r) => r.firstDate, unrated: (u) => u.firstDate },
+  { name: 'momentum', label: 'Momentum', unit: 'score', ...fromRecord('momentum') },
+  { name: 'momentumPrior', label: 'Momentum prior', unit: 'score', ...fromRecord('momentumPrior') },
+  { name: 'emaA', label: emaLabel('A'), unit: 'price', ...fromRecord('emaA'), ...fromPartial('emaA') },
+  { name: 'emaB', label: emaLabel('B'), unit: 'price', ...fromRecord('emaB'), ...fromPartial('emaB') },
+  { name: 'emaC', label: emaLabel('C'), unit: 'price', ...fromRecord('emaC'), ...fromPartial('emaC') },
+  { name: 'highMax', label: 'High', unit: 'price', ...fromRecord('highMax') },
+  { name: 'highMaxIndex', label: 'High bar', unit: 'bars', ...fromRecord('highMaxIndex') },
+  { name: 'bars', label: 'Bars', type: 'number', unit: 'bars', value: (r) => r.bars, unrated: (u) => u.bars },
+  { name: 'firstDate', label: 'First date', type: 'text', value: (r) => r.firstDate, unrated: (u) => u.firstDate },
   {
-    name: 'lastDate', label: 'Last date', value: (r) => r.lastDate, unrated: (u) => u.lastDate,
-    text: (v) => v ?? '-', sort: { text: true, descending: true },
+    name: 'lastDate', label: 'Last date', type: 'text', value: (r) => r.lastDate, unrated: (u) => u.lastDate,
+    text: (v) => v ?? '-', descending: true,
   },
-  { name: 'reason', value: () => '', unrated: (u) => u.reason },
-  { name: 'checks', value: (r) => r.checks },
-  { name: 'failedChecks', value: (r) => failedCheckNames(r), joiner: ' ' },
-  { name: 'warnings', value: (r) => warningsOf(r), unrated: (u) => warningsOf(u), joiner: '; ' },
-  { name: 'file', value: (r) => sourceFile(r), unrated: (u) => sourceFile(u) },
+  { name: 'reason', label: 'Reason', type: 'text', value: () => '', unrated: (u) => u.reason, sorts: false },
+  { name: 'checks', type: 'checks', value: (r) => r.checks },
+  { name: 'failedChecks', label: 'Failed checks', type: 'list', value: (r) => failedCheckNames(r), joiner: ' ' },
+  { name: 'warnings', label: 'Warnings', type: 'list', value: (r) => warningsOf(r), unrated: (u) => warningsOf(u), joiner: '; ' },
+  { name: 'file', label: 'File', type: 'text', value: (r) => sourceFile(r), unrated: (u) => sourceFile(u) },
+  ...FIELD_NAMES.map((name) => ({ name, ...FIELD_COLUMNS[name], ...fromFields(name) })),
 ];
 
-const COLUMN = Object.freeze(Object.fromEntries(COLUMNS.map((c) => [c.name, Object.freeze({
-  unrated: () => null,
-  text: (v) => v,
-  ...c,
-})])));
+// The types a column may have; the first three are values a filter or a
+// sort can compare.
+const COLUMN_TYPES = Object.freeze(['number', 'text', 'flag', 'list', 'checks']);
+const SORTABLE_TYPES = new Set(['number', 'text', 'flag']);
 
-// The columns each output carries, in its order.
+// A column with its defaults filled in, frozen. Run-time columns (of
+// RUN_COLUMN_SOURCES) are made with it too.
+function makeColumn(c) {
+  if (!COLUMN_TYPES.includes(c.type)) throw new Error(`column ${c.name}: type must be one of ${COLUMN_TYPES.join(', ')}`);
+  const unitText = c.unit !== undefined ? UNIT_TEXT[c.unit] : undefined;
+  return Object.freeze({
+    unrated: () => null,
+    text: unitText ?? ((v) => v),
+    label: c.name,
+    aliases: [],
+    ...c,
+  });
+}
+
+const COLUMN = Object.freeze(Object.fromEntries(COLUMNS.map((c) => [c.name, makeColumn(c)])));
+
+// The columns each output carries by default, in its order. The fields
+// come last in every output that has them (they were added after the
+// others), and the text table has none of them unless --columns asks.
 const OUTPUTS = {
   table: ['symbol', 'rating', 'close', 'fromHighPct', 'rsiDaily', 'rsiWeekly', 'rsiMonthly', 'adx', 'avgValue', 'lastDate', 'passes'],
   csv: [
     'symbol', 'status', 'rating', 'close', 'fromHighPct', 'rsiDaily', 'rsiWeekly', 'rsiMonthly', 'adx', 'avgValue', 'passes',
     'momentum', 'momentumPrior', 'emaA', 'emaB', 'emaC', 'highMax', 'bars', 'lastDate', 'reason', 'failedChecks',
-    'warnings', 'file',
+    'warnings', 'file', ...FIELD_NAMES,
   ],
-  // A rated row of JSON and JSON Lines (the record follows in JSON, the
-  // status in JSON Lines), and a symbol not rated.
+  // A rated row of JSON (the whole record follows), a symbol not rated in
+  // JSON and JSON Lines, and what a symbol whose history is too short for
+  // a record adds to that (with partial: true).
   json: [
     'symbol', 'file', 'rating', 'close', 'fromHighPct', 'rsiDaily', 'rsiWeekly', 'rsiMonthly', 'adx', 'avgValue', 'passes',
-    'checks', 'failedChecks', 'bars', 'firstDate', 'lastDate', 'warnings',
+    'checks', 'failedChecks', 'bars', 'firstDate', 'lastDate', 'warnings', ...FIELD_NAMES,
+  ],
+  // A rated row of JSON Lines: JSON's without the record, with the status.
+  jsonl: [
+    'symbol', 'file', 'rating', 'close', 'fromHighPct', 'rsiDaily', 'rsiWeekly', 'rsiMonthly', 'adx', 'avgValue', 'passes',
+    'checks', 'failedChecks', 'bars', 'firstDate', 'lastDate', 'warnings', 'status', ...FIELD_NAMES,
   ],
   jsonUnrated: ['symbol', 'file', 'status', 'reason', 'bars', 'firstDate', 'lastDate', 'warnings'],
+  jsonPartial: ['close', 'emaA', 'emaB', 'emaC', 'rsiDaily', ...FIELD_NAMES],
   // The page's data for a rated row (warnings are added when there are
   // any), and its ranked table, which is the text table's.
   page: [
     'symbol', 'rating', 'close', 'fromHighPct', 'rsiDaily', 'rsiWeekly', 'rsiMonthly', 'adx', 'avgValue', 'passes',
-    'lastDate', 'bars', 'momentum', 'momentumPrior', 'emaA', 'emaB', 'emaC', 'highMax', 'checks',
+    'lastDate', 'bars', 'momentum', 'momentumPrior', 'emaA', 'emaB', 'emaC', 'highMax', 'checks', ...FIELD_NAMES,
   ],
 };
 
 const columnsOf = (output) => Object.freeze(OUTPUTS[output].map((name) => COLUMN[name]));
 
-// The columns --sort accepts, in the order of COLUMNS.
-const SORT_COLUMNS = Object.freeze(COLUMNS.filter((c) => c.sort).map((c) => COLUMN[c.name]));
+// Whether --sort can order rows by a column.
+function isSortable(c) {
+  return SORTABLE_TYPES.has(c.type) && c.sorts !== false;
+}
 
-// Numbers (the columns with a unit) are right-aligned in the table and on
-// the page.
+// Whether --sort orders a column high to low (Z to A) unless told.
+function sortsDescending(c) {
+  return c.descending ?? c.type !== 'text';
+}
+
+// The fixed columns --sort accepts, in the order of COLUMNS.
+const SORT_COLUMNS = Object.freeze(COLUMNS.map((c) => COLUMN[c.name]).filter(isSortable));
+
+// Numbers are right-aligned in the table and on the page.
 function isNumeric(c) {
-  return c.unit !== undefined;
+  return c.type === 'number';
+}
+
+// A column's heading in a run.
+function columnLabel(c, result) {
+  return typeof c.label === 'function' ? c.label(result) : c.label;
 }
 
 // The record slots that hold prices (written by the price rule), and the
 // column name of each slot a column holds (lastClose is `close`).
 const PRICE_SLOTS = Object.freeze(new Set(COLUMNS.filter((c) => c.slot && c.unit === 'price').map((c) => c.slot)));
 const FIELD_OF_SLOT = Object.freeze(Object.fromEntries(COLUMNS.filter((c) => c.slot).map((c) => [c.slot, c.name])));
+
+// Sources of the columns a run adds to the fixed ones: each a function of
+// the run's result (or of { settings } before the run, when --columns and
+// --sort are checked) returning the columns (makeColumn's) it adds, none
+// when the run has nothing for it. The names must not clash with others.
+const RUN_COLUMN_SOURCES = [];
+
+// The columns of a run: { columns, find(name) }, `columns` the fixed ones
+// then the run's own, `find` a column by its name or an alias in any case
+// (undefined for none). `result` may be null: the fixed columns only.
+function columnCatalogue(result = null) {
+  const columns = [...COLUMNS.map((c) => COLUMN[c.name])];
+  if (result !== null) for (const source of RUN_COLUMN_SOURCES) columns.push(...source(result));
+  const byName = new Map();
+  for (const c of columns) {
+    for (const name of [c.name, ...c.aliases]) {
+      const key = name.toLowerCase();
+      if (byName.has(key)) throw new Error(`two columns are named ${name}`);
+      byName.set(key, c);
+    }
+  }
+  return Object.freeze({
+    columns: Object.freeze(columns),
+    find: (name) => byName.get(String(name).toLowerCase()),
+    names: Object.freeze([...byName.keys()]),
+  });
+}
+
+// Edits (insertions, deletions, substitutions, swaps of neighbours) that
+// turn a into b.
+function editDistance(a, b) {
+  const d = Array.from({ length: a.length + 1 }, (_, i) => [i, ...new Array(b.length).fill(0)]);
+  for (let j = 1; j <= b.length; j++) d[0][j] = j;
+  for (let i = 1; i <= a.length; i++) {
+    for (let j = 1; j <= b.length; j++) {
+      const cost = a[i - 1] === b[j - 1] ? 0 : 1;
+      d[i][j] = Math.min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost);
+      if (i > 1 && j > 1 && a[i - 1] === b[j - 2] && a[i - 2] === b[j - 1]) d[i][j] = Math.min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  }
+  return d[a.length][b.length];
+}
+
+// The column name closest to `name` (in any case), if one is close enough
+// to be a slip: at most a third of its letters wrong, or one it starts.
+function closestColumn(catalogue, name) {
+  const wanted = String(name).toLowerCase();
+  let best = null;
+  let bestDistance = Infinity;
+  for (const c of catalogue.columns) {
+    for (const candidate of [c.name, ...c.aliases]) {
+      const distance = editDistance(wanted, candidate.toLowerCase());
+      if (distance < bestDistance) {
+        best = c.name;
+        bestDistance = distance;
+      }
+    }
+  }
+  if (best !== null && bestDistance <= Math.max(1, Math.floor(wanted.length / 3))) return best;
+  const started = wanted.length >= 3 ? catalogue.columns.find((c) => c.name.toLowerCase().startsWith(wanted)) : undefined;
+  return started ? started.name : null;
+}
+
+// A column name that is not one of the run's. `option` is the screen()
+// option that named it ('columns' or 'sort'), `allowed` the names it may
+// be (aliases last), `suggestion` the closest of them or null; `detail`
+// says it all without the option's name.
+class UnknownColumnError extends RangeError {
+  constructor(option, name, catalogue, allowed) {
+    const suggestion = closestColumn({ columns: catalogue.columns.filter((c) => allowed.includes(c.name)) }, name);
+    const guess = suggestion ? `; did you mean ${suggestion}?` : '';
+    const detail = option === 'sort'
+      ? `needs a column (${allowed.join(', ')}), optionally with :asc or :desc, got "${name}"${guess}`
+      : `unknown column "${name}"${guess}${guess ? ' ' : '; '}the columns are ${allowed.join(', ')}`;
+    super(`screen: ${option} ${detail}`);
+    this.option = option;
+    this.column = name;
+    this.suggestion = suggestion;
+    this.detail = detail;
+  }
+}
+
+// The canonical names of the columns `names` asks for (any case, aliases
+// allowed), in the order given; an unknown name is an UnknownColumnError.
+// `sortable`: only columns --sort can order by.
+function resolveColumnNames(names, catalogue, { option = 'columns', sortable = false } = {}) {
+  const usable = catalogue.columns.filter((c) => !sortable || isSortable(c));
+  const allowed = [...usable.map((c) => c.name), ...usable.flatMap((c) => c.aliases)];
+  return names.map((name) => {
+    const c = catalogue.find(name);
+    if (c === undefined || !allowed.includes(c.name)) throw new UnknownColumnError(option, name, catalogue, allowed);
+    return c.name;
+  });
+}
 
 // An object of the named columns' values for a rated row or, with
 // `unrated`, a symbol not rated.
@@ -120,12 +313,24 @@ function rowObject(columns, row, unrated = false) {
 
 module.exports = {
   COLUMN,
+  COLUMN_TYPES,
   TABLE_COLUMNS: columnsOf('table'),
   CSV_COLUMNS: columnsOf('csv'),
   JSON_COLUMNS: columnsOf('json'),
+  JSONL_COLUMNS: columnsOf('jsonl'),
   JSON_UNRATED_COLUMNS: columnsOf('jsonUnrated'),
+  JSON_PARTIAL_COLUMNS: columnsOf('jsonPartial'),
   PAGE_COLUMNS: columnsOf('page'),
   SORT_COLUMNS,
+  RUN_COLUMN_SOURCES,
+  UnknownColumnError,
+  makeColumn,
+  columnCatalogue,
+  resolveColumnNames,
+  closestColumn,
+  columnLabel,
+  isSortable,
+  sortsDescending,
   rowObject,
   isNumeric,
   PRICE_SLOTS,

@@ -8,7 +8,7 @@
 // characters (they are written as escapes such as \e, as on the terminal),
 // so that printing the file is as safe as the table.
 
-const { selectRows, selectUnrated } = require('./render');
+const { selectRows, selectUnrated, shownColumns } = require('./render');
 const { CSV_COLUMNS } = require('./columns');
 const { csvTextCell, terminalText } = require('../escape');
 
@@ -29,10 +29,18 @@ function columnCell(c, v) {
   return cell(c.joiner !== undefined && Array.isArray(v) ? v.join(c.joiner) : v);
 }
 
+// A cell of the checks column: the checks that fail, as failedChecks.
+function checksCell(v) {
+  return cell(Object.keys(v).filter((k) => !v[k]).join(' '));
+}
+
+// The columns are the CSV's own, or those of --columns (view.columns).
 function render(result, view = {}) {
-  const lines = [CSV_COLUMNS.map((c) => c.name).join(',')];
-  for (const r of selectRows(result, view)) lines.push(CSV_COLUMNS.map((c) => columnCell(c, c.value(r))).join(','));
-  for (const u of selectUnrated(result, view)) lines.push(CSV_COLUMNS.map((c) => columnCell(c, c.unrated(u))).join(','));
+  const columns = shownColumns(result, view, 'csv');
+  const valueCell = (c, v) => (c.type === 'checks' && v ? checksCell(v) : columnCell(c, v));
+  const lines = [columns.map((c) => c.name).join(',')];
+  for (const r of selectRows(result, view)) lines.push(columns.map((c) => valueCell(c, c.value(r))).join(','));
+  for (const u of selectUnrated(result, view)) lines.push(columns.map((c) => valueCell(c, c.unrated(u))).join(','));
   return `${lines.join('\n')}\n`;
 }
 

@@ -15,7 +15,7 @@ const { htmlText, jsonForScript } = require('../escape');
 const {
   selectRows, selectUnrated, selectSkipped, checkList, warningsOf, describeSkip, plural, describeSource,
 } = require('./render');
-const { TABLE_COLUMNS, PAGE_COLUMNS, rowObject, isNumeric, FIELD_OF_SLOT } = require('./columns');
+const { TABLE_COLUMNS, PAGE_COLUMNS, rowObject, isNumeric, columnLabel, FIELD_OF_SLOT } = require('./columns');
 const { namedParams } = require('../settings');
 const { barsForShownRows } = require('./chart-bars');
 const { chartPayload, DEFAULT_CHART_YEARS } = require('./html/chart-payload');
@@ -27,8 +27,8 @@ function pageChecks(result) {
   return checkList(result).map((c) => ({
     check: c.check,
     label: c.label[0].toUpperCase() + c.label.slice(1),
-    left: FIELD_OF_SLOT[c.left],
-    right: FIELD_OF_SLOT[c.right],
+    left: FIELD_OF_SLOT[c.left] ?? c.left,
+    right: FIELD_OF_SLOT[c.right] ?? c.right,
     factor: c.factor,
     kind: c.kind,
   }));
@@ -68,7 +68,7 @@ function cellAttributes(c, m) {
 // The ranked table: the text table's columns, each heading naming the
 // row field the page's script sorts by.
 function tableHtml(result, rows, models) {
-  const head = TABLE_COLUMNS.map((c) => `<th scope="col" data-key="${c.name}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(c.label)}</button></th>`).join('');
+  const head = TABLE_COLUMNS.map((c) => `<th scope="col" data-key="${c.name}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(columnLabel(c, result))}</button></th>`).join('');
   const body = rows.map((r, i) => `<tr data-row="${i}">${TABLE_COLUMNS.map((c) => `<td${cellAttributes(c, models[i])}>${htmlText(c.text(c.value(r), r, result))}</td>`).join('')}</tr>`).join('\n');
   return `<table id="ranked"><thead><tr>${head}</tr></thead><tbody>\n${body}\n</tbody></table>`;
 }

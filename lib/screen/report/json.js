@@ -7,7 +7,7 @@
 
 const { PARAM_NAMES } = require('../../api');
 const { selectRows, selectUnrated } = require('./render');
-const { JSON_COLUMNS, JSON_UNRATED_COLUMNS, rowObject } = require('./columns');
+const { JSON_COLUMNS, JSON_UNRATED_COLUMNS, JSON_PARTIAL_COLUMNS, rowObject } = require('./columns');
 const { engine } = require('../../engine');
 
 function jsonNumber(key, value) {
@@ -19,8 +19,14 @@ function ratedObject(result, r) {
   return { ...rowObject(JSON_COLUMNS, r), record: r.record };
 }
 
+// A symbol not rated; one whose history is too short for a record also
+// has what that history defines, marked partial.
 function unratedObject(u) {
-  return rowObject(JSON_UNRATED_COLUMNS, u, true);
+  const o = rowObject(JSON_UNRATED_COLUMNS, u, true);
+  if (!u.partial) return o;
+  o.partial = true;
+  for (const c of JSON_PARTIAL_COLUMNS) o[c.name] = c.partial(u);
+  return o;
 }
 
 function render(result, view = {}) {

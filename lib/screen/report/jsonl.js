@@ -4,13 +4,15 @@
 // status and reason. Skipped files are reported on stderr only.
 
 const { selectRows, selectUnrated } = require('./render');
-const { ratedObject, unratedObject, jsonNumber } = require('./json');
+const { unratedObject, jsonNumber } = require('./json');
+const { JSONL_COLUMNS } = require('./columns');
 
 function render(result, view = {}) {
   const lines = [];
   for (const r of selectRows(result, view)) {
-    const { record, ...row } = ratedObject(result, r);
-    lines.push(JSON.stringify({ rated: true, ...row, status: record.statusName }, jsonNumber));
+    const o = { rated: true };
+    for (const c of JSONL_COLUMNS) o[c.name] = c.value(r);
+    lines.push(JSON.stringify(o, jsonNumber));
   }
   for (const u of selectUnrated(result, view)) lines.push(JSON.stringify({ rated: false, ...unratedObject(u) }, jsonNumber));
   return lines.length > 0 ? `${lines.join('\n')}\n` : '';

@@ -5,7 +5,9 @@
 // file; they all take (result, view) and return the whole text.
 
 const path = require('path');
-const { SORT_COLUMNS: COLUMNS_SORTED } = require('./columns');
+const {
+  SORT_COLUMNS, TABLE_COLUMNS, CSV_COLUMNS, columnCatalogue, resolveColumnNames, sortsDescending,
+} = require('./columns');
 const {
   sourceFile, warningsOf, failedCheckNames, checkList, describeRow, failedChecks, trendText, fixed, humanValue,
 } = require('./row-text');
@@ -18,26 +20,21 @@ const TABLE_TOP = 50;
 // At most this many "Not rated" lines in the table while --top is in effect.
 const NOT_RATED_PREVIEW = 10;
 
-// --sort names → the column (columns.js) a rated row is ordered by.
-const SORT_COLUMNS = Object.fromEntries(COLUMNS_SORTED.map((c) => [c.name, c]));
-const SORT_NAMES = [...Object.keys(SORT_COLUMNS), 'rs'];
-// Lower-case spellings accepted by --sort, including the table's "rs".
-const SORT_KEYS = Object.fromEntries([
-  ...Object.keys(SORT_COLUMNS).map((k) => [k.toLowerCase(), k]),
-  ['rs', 'rating'],
-]);
+// The names --sort accepts among the fixed columns, aliases last.
+const SORT_NAMES = [...SORT_COLUMNS.map((c) => c.name), ...SORT_COLUMNS.flatMap((c) => c.aliases)];
 
 function isMissing(v) {
   return v === null || v === undefined || Number.isNaN(v);
 }
 
-// Rows in --sort order; missing values last in either direction. Ties keep
-// the rating order.
-function sortRows(rows, sort) {
+// Rows in --sort order ({ key: a column name of the run, direction });
+// missing values last in either direction. Ties keep the rating order.
+// `catalogue`: the run's columns (columns.js's columnCatalogue).
+function sortRows(rows, sort, catalogue = columnCatalogue()) {
   if (!sort) return rows;
-  const column = SORT_COLUMNS[sort.key];
-  const order = column.sort;
-  const descending = sort.direction ? sort.direction === 'desc' : (order.descending ?? !order.text);
+  const [key] = resolveColumnNames([sort.key], catalogue, { option: 'sort', sortable: true });
+  const column = catalogue.find(key);
+  const descending = sort.direction ? sort.direction === 'desc' : sortsDescending(column);
   const keyed = rows.map((r, i) => ({ r, i, v: column.value(r) }));
   keyed.sort((x, y) => {
     const xm = isMissing(x.v);
@@ -60,9 +57,17 @@ function selectRows(result, { top = 0, minValue = 0, onlyPassing = false, only =
   }
   if (minValue > 0) rows = rows.filter((r) => r.avgValue >= minValue);
   if (onlyPassing) rows = rows.filter((r) => r.passes);
-  rows = sortRows(rows, sort);
+  rows = sortRows(rows, sort, columnCatalogue(result));
   if (top > 0) rows = rows.slice(0, top);
   return rows;
+}
+
+// The columns of the table or the CSV (`output`): those --columns names
+// (view.columns, names of the run's columns), or the output's own.
+function shownColumns(result, view, output) {
+  if (!view || !view.columns) return output === 'csv' ? CSV_COLUMNS : TABLE_COLUMNS;
+  const catalogue = columnCatalogue(result);
+  return resolveColumnNames(view.columns, catalogue).map((name) => catalogue.find(name));
 }
 
 // The symbols not rated that the report lists: those of --only, and none
@@ -149,8 +154,8 @@ module.exports = {
   FORMATS,
   FORMAT_EXTENSIONS,
   formatOfFile,
-  SORT_KEYS,
   SORT_NAMES,
+  shownColumns,
   render,
   selectRows,
   selectUnrated,

@@ -4,7 +4,7 @@
 // forms of the table and the page.
 
 const { PARAM } = require('../../api');
-const { describeChecks, trendCheckList } = require('../rate/rank');
+const { describeChecks, trendCheckList, rowValue } = require('../rate/rank');
 
 // The file a row's symbol was read from, as shown; null for the built-in
 // sample, which has no files.
@@ -23,11 +23,13 @@ function failedCheckNames(row) {
   return Object.keys(row.checks).filter((check) => !row.checks[check]);
 }
 
-// How the trend checks are named in a run: the periods of its EMAs, its
-// high window and its distance from the high (rank.js's trendCheckList).
+// How the trend checks are named in a run: its kind of trend, the periods
+// of its EMAs, its high window and its distance from the high (rank.js's
+// trendCheckList).
 function checkNaming(settings) {
   const p = settings.params;
   return {
+    trend: settings.trend,
     nearHighPct: settings.nearHighPct,
     periods: { A: p[PARAM.emaPeriodA], B: p[PARAM.emaPeriodB], C: p[PARAM.emaPeriodC], high: p[PARAM.highWindow] },
   };
@@ -40,7 +42,7 @@ function checkList(result) {
 
 // Every trend check of a rated row, named, with its figures and outcome.
 function describeRow(result, row) {
-  return describeChecks(row.record, row.checks, checkNaming(result.settings));
+  return describeChecks((name) => rowValue(row, name), row.checks, checkNaming(result.settings));
 }
 
 // The checks a rated row fails, each with its short label ("<EMA50").

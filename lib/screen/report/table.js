@@ -4,9 +4,9 @@
 // Everything that came from the input is escaped for the terminal.
 
 const {
-  selectRows, selectUnrated, warnedRows, warningsOf, plural, describeSource, NOT_RATED_PREVIEW,
+  selectRows, selectUnrated, warnedRows, warningsOf, plural, describeSource, shownColumns, NOT_RATED_PREVIEW,
 } = require('./render');
-const { TABLE_COLUMNS, isNumeric } = require('./columns');
+const { isNumeric, columnLabel } = require('./columns');
 const { terminalText } = require('../escape');
 const { SKIPPED_ROWS } = require('../read/skipped-rows');
 const { engine, nativeError } = require('../../engine');
@@ -113,13 +113,23 @@ function warningLines(result, view) {
   return lines;
 }
 
+// A cell of the table: the column's text for people; a list joined as in
+// the CSV, and the checks by the names of those that fail.
+function cellText(c, r, result) {
+  const v = c.value(r);
+  if (c.type === 'list') return v.join(c.joiner);
+  if (c.type === 'checks') return Object.keys(v).filter((k) => !v[k]).join(' ') || 'pass';
+  return String(c.text(v, r, result) ?? '-');
+}
+
 function render(result, view = result.settings.view) {
   const rows = selectRows(result, view);
   const out = [`Screen of ${describeSource(result.source, terminalText)}`, ''];
   if (rows.length > 0) {
-    const header = TABLE_COLUMNS.map((c) => c.label);
-    const right = TABLE_COLUMNS.map(isNumeric);
-    const cells = rows.map((r) => TABLE_COLUMNS.map((c) => terminalText(c.text(c.value(r), r, result))));
+    const columns = shownColumns(result, view, 'table');
+    const header = columns.map((c) => terminalText(columnLabel(c, result)));
+    const right = columns.map(isNumeric);
+    const cells = rows.map((r) => columns.map((c) => terminalText(cellText(c, r, result))));
     out.push(padTable(header, cells, right));
   } else {
     out.push(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.');

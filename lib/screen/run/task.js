@@ -11,7 +11,9 @@ const { sampleSeries } = require('../inputs/sample');
 const { orderSeries, BAR_COLUMNS } = require('../read/series');
 const { newTally, addTally } = require('../read/skipped-rows');
 const { checkBars } = require('../read/bar-checks');
-const { PARAM, SLOT, STATUS_BAD_PRICE } = require('../../layout');
+const { PARAM, SLOT, STATUS_BAD_PRICE, STATUS_SHORT_HISTORY } = require('../../layout');
+const { emaEnd, rsiEnd } = require('../../indicator-series');
+const { computeFields, FIELD_COUNT } = require('./fields');
 
 // Milliseconds on a monotonic clock.
 function now() {
@@ -30,19 +32,38 @@ function badPriceNote(series, lookbackBars) {
   return '';
 }
 
-// A symbol's record and what its bars' checks found (bar-checks.js):
-// { symbol, record, firstDate, lastDate, note?, badBar?, warnings? }, the
-// last three only when there is something to say.
+// What a history too short for a record still defines of it: the last
+// close, the EMAs and the daily RSI, from the record's own kernels (each
+// NaN until its kernel has enough bars).
+function partialRecord(series, params) {
+  const { close } = series;
+  const n = close.length;
+  return {
+    lastClose: close[n - 1],
+    emaA: emaEnd(close, n, params[PARAM.emaPeriodA]),
+    emaB: emaEnd(close, n, params[PARAM.emaPeriodB]),
+    emaC: emaEnd(close, n, params[PARAM.emaPeriodC]),
+    rsiDaily: rsiEnd(close, n, params[PARAM.rsiPeriod]),
+  };
+}
+
+// A symbol's record, its fields (fields.js) and what its bars' checks found
+// (bar-checks.js): { symbol, record, fields, firstDate, lastDate, note?,
+// badBar?, warnings?, partial? }, the last four only when there is
+// something to say (`partial`: partialRecord, for a short history).
 function computeOne(series, params) {
   const record = computeSymbol(series.dates, series.high, series.low, series.close, series.volume, params);
   const n = series.dates.length;
   const out = {
     symbol: series.symbol,
     record,
+    fields: computeFields(series),
     firstDate: n > 0 ? series.dates[0] : 0,
     lastDate: n > 0 ? series.dates[n - 1] : 0,
   };
-  if (record[SLOT.status] === STATUS_BAD_PRICE) out.note = badPriceNote(series, params[PARAM.lookbackBars]);
+  const status = record[SLOT.status];
+  if (status === STATUS_BAD_PRICE) out.note = badPriceNote(series, params[PARAM.lookbackBars]);
+  else if (status === STATUS_SHORT_HISTORY && n > 0) out.partial = partialRecord(series, params);
   const checked = checkBars(series);
   if (checked !== null) {
     if (checked.badBar !== null) out.badBar = checked.badBar;
@@ -73,18 +94,19 @@ function partGroup(g, edge, views, params) {
   return kept;
 }
 
-// The texts an entry may carry besides its record, kept in a pack by
-// index for the few entries that have them.
-const ENTRY_TEXTS = ['note', 'badBar', 'warnings'];
+// What an entry may carry besides its record and fields, kept in a pack by
+// index for the few entries that have it.
+const ENTRY_TEXTS = ['note', 'badBar', 'warnings', 'partial'];
 
 // Records of a file's symbols, gathered as they are computed: names,
-// records, first and last dates, and the texts of ENTRY_TEXTS. joinPacks
-// turns the packs of a batch of files into a few typed arrays before they
-// cross to the main thread.
+// records and fields, first and last dates, and the extras of ENTRY_TEXTS.
+// joinPacks turns the packs of a batch of files into a few typed arrays
+// before they cross to the main thread.
 class RecordPack {
   constructor() {
     this.names = [];
     this.records = [];
+    this.fields = [];
     this.firstDates = [];
     this.lastDates = [];
     this.texts = null; // { [index]: { note?, badBar?, warnings? } }
@@ -100,39 +122,44 @@ class RecordPack {
     }
     this.names.push(one.symbol);
     this.records.push(one.record);
+    this.fields.push(one.fields);
     this.firstDates.push(one.firstDate);
     this.lastDates.push(one.lastDate);
   }
 
   finish() {
     return {
-      names: this.names, records: this.records, firstDates: this.firstDates, lastDates: this.lastDates,
-      texts: this.texts,
+      names: this.names, records: this.records, fields: this.fields, firstDates: this.firstDates,
+      lastDates: this.lastDates, texts: this.texts,
     };
   }
 }
 
-// Puts the records, first and last dates of a batch's packs into one typed
-// array each, every pack keeping its `offset` into them and the record
-// `width`: a message then carries three buffers in all. Each typed array
-// made costs the thread an allocation and a collection, so none is made
-// per file.
+// Puts the records and fields, first and last dates of a batch's packs
+// into one typed array each, every pack keeping its `offset` into them and
+// the `width` of a record: each symbol's record is followed by its fields
+// in the same row of `records`, so a message carries three buffers in all.
+// Each typed array made costs the thread an allocation and a collection,
+// so none is made per file.
 function joinPacks(results) {
   const packs = results.map((r) => r.pack).filter((p) => p !== null);
   let count = 0;
   for (const p of packs) count += p.names.length;
   const width = count > 0 ? packs.find((p) => p.names.length > 0).records[0].length : 0;
-  const records = new Float64Array(count * width);
+  const stride = width + FIELD_COUNT;
+  const records = new Float64Array(count * stride);
   const firstDates = new Int32Array(count);
   const lastDates = new Int32Array(count);
   let at = 0;
   for (const p of packs) {
     for (let i = 0; i < p.names.length; i++) {
-      records.set(p.records[i], (at + i) * width);
+      records.set(p.records[i], (at + i) * stride);
+      records.set(p.fields[i], (at + i) * stride + width);
       firstDates[at + i] = p.firstDates[i];
       lastDates[at + i] = p.lastDates[i];
     }
     p.records = records;
+    p.fields = null;
     p.firstDates = firstDates;
     p.lastDates = lastDates;
     p.width = width;
@@ -141,16 +168,19 @@ function joinPacks(results) {
   }
 }
 
-// The entries of a packed result: [{ symbol, record, firstDate, lastDate,
-// note?, badBar?, warnings? }], records being views of the pack.
+// The entries of a packed result: [{ symbol, record, fields, firstDate,
+// lastDate, note?, badBar?, warnings?, partial? }], records and fields
+// being views of the pack.
 function unpackRecords(pack) {
   if (!pack) return [];
   const offset = pack.offset || 0;
+  const stride = pack.width + FIELD_COUNT;
   return pack.names.map((symbol, i) => {
     const k = offset + i;
     const e = {
       symbol,
-      record: pack.records.subarray(k * pack.width, (k + 1) * pack.width),
+      record: pack.records.subarray(k * stride, k * stride + pack.width),
+      fields: pack.records.subarray(k * stride + pack.width, (k + 1) * stride),
       firstDate: pack.firstDates[k],
       lastDate: pack.lastDates[k],
     };

@@ -285,12 +285,16 @@ test('csv, json and jsonl rows name the file each symbol was read from; the samp
   const lines = velmorant('screen', universe, '--format', 'jsonl').stdout.trim().split('\n').map((l) => JSON.parse(l));
   for (const row of lines) assert.equal(row.file, fileOf(row.symbol), row.symbol);
   const csv = velmorant('screen', universe, '--format', 'csv').stdout.trim().split('\n');
-  assert.ok(csv[0].endsWith(',file'));
-  for (const line of csv.slice(1)) assert.equal(line.slice(line.lastIndexOf(',') + 1), fileOf(line.split(',')[0]), line);
+  // The file follows the other text columns; only the fields come after it.
+  const fileColumn = csv[0].split(',').indexOf('file');
+  assert.ok(csv[0].split(',').slice(fileColumn + 1).every((name) => /^[a-z]\w*$/.test(name) && !/file|reason|warnings/.test(name)), csv[0]);
+  // Cells of a line, quoted ones (a reason with a comma) as one.
+  const cells = (line) => line.replace(/"[^"]*"/g, '"quoted"').split(',');
+  for (const line of csv.slice(1)) assert.equal(cells(line)[fileColumn], fileOf(line.split(',')[0]), line);
   const sample = json('screen', '--sample-symbols', '5', '--sample-years', '2');
   assert.deepEqual([...sample.rated, ...sample.notRated].map((row) => row.file), [null, null, null, null, null]);
   const sampleCsv = velmorant('screen', '--sample-symbols', '5', '--sample-years', '2', '--format', 'csv').stdout.trim().split('\n');
-  for (const line of sampleCsv.slice(1)) assert.ok(line.endsWith(','), line);
+  for (const line of sampleCsv.slice(1)) assert.equal(cells(line)[fileColumn], '', line);
 });
 
 test('--format jsonl: one object per line, rated rows first, then the symbols not rated', () => {

@@ -11,6 +11,16 @@ const { trendChecks } = require('../../../lib/screen/rate/rank.js');
 const { render, selectRows } = require('../../../lib/screen/report/render.js');
 const { screenSettings } = require('../../../lib/screen/settings.js');
 const { priceText, pairTexts, columnTexts, axisTexts } = require('../../../lib/screen/report/price-text.js');
+const { FIELD_NAMES } = require('../../../lib/screen/run/fields.js');
+
+// The rows made here have no fields: a CSV line of them ends in one empty
+// cell per field, after the columns the fields follow. The line without
+// those cells (which it must end in).
+const FIELD_CELLS = ','.repeat(FIELD_NAMES.length);
+function beforeFields(line) {
+  assert.ok(line.endsWith(FIELD_CELLS), `empty field cells at the end: ${line}`);
+  return line.slice(0, -FIELD_CELLS.length);
+}
 
 function ratedRow(symbol, rating, fields) {
   const record = {
@@ -96,13 +106,13 @@ test('csv: text cells defused and free of control characters, numbers as they ar
     ratedRow('SAMPLE', 30),
   ], [readFrom(unratedRow('@\x1bX', '-bad, "odd"'), '=d\x1b[2J.csv')]);
   const lines = render(r, 'csv', {}).trim().split('\n');
-  assert.ok(lines[0].endsWith(',failedChecks,warnings,file'), lines[0]);
+  assert.ok(lines[0].endsWith(`,failedChecks,warnings,file,${FIELD_NAMES.join(',')}`), lines[0]);
   assert.ok(lines[1].startsWith('"\'=HYPERLINK(""x"")",OK,50,-1.5,'), lines[1]);
   assert.ok(lines[1].includes(',-0.25,'), 'a negative number is not a formula');
-  assert.ok(lines[1].endsWith(',"\'-data/x,1.csv"'), lines[1]);
-  assert.ok(lines[2].endsWith(',data/plain.csv'), lines[2]);
-  assert.ok(lines[3].endsWith(','), 'a sample symbol has no file');
-  assert.equal(lines[4], '\'@\\eX,SHORT_HISTORY,,,,,,,,,false,,,,,,,10,2024-12-31,"\'-bad, ""odd""",,,\'=d\\e[2J.csv');
+  assert.ok(beforeFields(lines[1]).endsWith(',"\'-data/x,1.csv"'), lines[1]);
+  assert.ok(beforeFields(lines[2]).endsWith(',data/plain.csv'), lines[2]);
+  assert.ok(beforeFields(lines[3]).endsWith(','), 'a sample symbol has no file');
+  assert.equal(beforeFields(lines[4]), '\'@\\eX,SHORT_HISTORY,,,,,,,,,false,,,,,,,10,2024-12-31,"\'-bad, ""odd""",,,\'=d\\e[2J.csv');
   for (const line of lines) assert.equal(line.replace(/"[^"]*"/g, '').split(',').length, lines[0].split(',').length, line);
 });
 
@@ -306,11 +316,11 @@ test('warnings: under the table (bounded by --top), joined in a CSV cell, an arr
   assert.doesNotMatch(render(result([ratedRow('AAA', 50)]), 'table', {}), /Warnings/);
 
   const csv = render(r, 'csv', {}).trim().split('\n');
-  assert.deepEqual(csv[0].split(',').slice(-2), ['warnings', 'file']);
-  assert.ok(csv[1].endsWith(',"possible unadjusted split on 2024-06-10: close 120.5 → 60.3 (2:1) \\e[31m0; '
+  assert.deepEqual(csv[0].split(',').slice(-2 - FIELD_NAMES.length, -FIELD_NAMES.length), ['warnings', 'file']);
+  assert.ok(beforeFields(csv[1]).endsWith(',"possible unadjusted split on 2024-06-10: close 120.5 → 60.3 (2:1) \\e[31m0; '
     + '2 bars outside the low-high range by up to 0.20 % of the price, kept; =1+1, ""x""",'), csv[1]);
-  assert.ok(csv[2].endsWith(',2024-12-31,,,,'), `no warnings, an empty cell: ${csv[2]}`);
-  assert.ok(csv[15].startsWith('BAD0,BAD_BAR,') && csv[15].endsWith(',possible unadjusted split on 2024-01-02: close 10 → 100 (1:10),'), csv[15]);
+  assert.ok(beforeFields(csv[2]).endsWith(',2024-12-31,,,,'), `no warnings, an empty cell: ${csv[2]}`);
+  assert.ok(csv[15].startsWith('BAD0,BAD_BAR,') && beforeFields(csv[15]).endsWith(',possible unadjusted split on 2024-01-02: close 10 → 100 (1:10),'), csv[15]);
 
   const doc = JSON.parse(render(r, 'json', {}));
   assert.deepEqual(doc.rated[0].warnings, rated[0].warnings);

@@ -45,6 +45,7 @@ async function run(argv, io) {
     onlyPassing: values['only-passing'],
     only: only && [...only],
     sort: values.sort,
+    columns: values.columns,
   };
 
   const result = await screenUniverse(values, positionals, io, view);

@@ -3,6 +3,7 @@
 // screen() run (with its progress bar), and reporting skipped files.
 
 const { fail } = require('../options');
+const { UnknownColumnError } = require('../../report/columns');
 const { collectInputs } = require('../../inputs/collect');
 const { describeSkip, plural } = require('../../report/render');
 const { terminalText } = require('../../escape');
@@ -39,6 +40,7 @@ async function screenUniverse(values, paths, io, view = {}) {
       raw: Boolean(values.raw),
       workers: values.workers,
       nearHighPct: values['near-high'],
+      trend: values.trend,
       maxStale: values['max-stale'],
       dateFormat: values['date-format'],
       benchmark: values.benchmark,
@@ -46,6 +48,8 @@ async function screenUniverse(values, paths, io, view = {}) {
       onProgress: progress.onProgress,
     });
   } catch (err) {
+    // A column the run does not have, named by --columns or --sort.
+    if (err instanceof UnknownColumnError) fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}`);
     if (err instanceof BenchmarkError) fail(`--benchmark ${err.symbol}: ${err.reason}`, { pointer: false });
     throw err;
   } finally {
