@@ -31,9 +31,11 @@ function unratedReason(decoded, entry, params) {
 
 // The part of a symbol's report row that depends on its own bars alone:
 // `fields` are its fields (run/fields.js, a view of the worker's pack, read
-// by the column table), `warnings` what the checks of its bars found (plain
-// text, possibly none), `partial` what a history too short for a record
-// still defines of it (task.js's partialRecord).
+// by the column table), `relative` its fields against the benchmark
+// (run/benchmark.js's benchmarkInto, in a screen with one), `warnings` what
+// the checks of its bars found (plain text, possibly none), `partial` what
+// a history too short for a record still defines of it (task.js's
+// partialRecord).
 function baseRow(e) {
   const record = decodeRecord(e.record);
   const row = {
@@ -47,6 +49,7 @@ function baseRow(e) {
     warnings: e.warnings || [],
   };
   if (e.partial) row.partial = e.partial;
+  if (e.relative) row.relative = e.relative;
   return row;
 }
 

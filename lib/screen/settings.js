@@ -96,6 +96,9 @@ function taskContext(settings) {
     dateFormat: settings.read.dateFormat,
     seed: settings.sample ? settings.sample.seed : 0,
     calendar: settings.sample ? sampleCalendar(settings.sample) : null,
+    // The benchmark's dates and closes, once read (withBenchmark).
+    benchmark: settings.benchmark && settings.benchmark.dates
+      ? { dates: settings.benchmark.dates, close: settings.benchmark.close } : null,
   };
 }
 

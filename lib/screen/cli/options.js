@@ -14,7 +14,7 @@ const {
 const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
 const { benchmarkSymbol } = require('../inputs/benchmark');
-const { BENCHMARK_FIELDS } = require('../rate/benchmark');
+const { BENCHMARK_FIELDS } = require('../run/benchmark');
 const { FORMATS, FORMAT_EXTENSIONS, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
 const { columnCatalogue, isSortable } = require('../report/columns');
 

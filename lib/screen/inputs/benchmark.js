@@ -23,7 +23,7 @@ const { checkBars } = require('../read/bar-checks');
 const { normaliseSymbol, nearestSymbol } = require('../symbols');
 const { formatDateKey } = require('../../dates');
 const { sampleNames, sampleCalendar, sampleSeries } = require('./sample');
-const { MIN_BENCHMARK_BARS, RS_HIGH_DATES, REL_PERF_BARS } = require('../rate/benchmark');
+const { MIN_BENCHMARK_BARS, RS_HIGH_DATES, REL_PERF_BARS } = require('../run/benchmark');
 
 // Why the benchmark cannot be used. `symbol` is the name as normalised;
 // the command line shows it as an error of its --benchmark option.

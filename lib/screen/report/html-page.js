@@ -15,7 +15,7 @@ const { htmlText, jsonForScript } = require('../escape');
 const {
   selectRows, selectUnrated, selectSkipped, checkList, warningsOf, describeSkip, plural, describeSource,
 } = require('./render');
-const { TABLE_COLUMNS, PAGE_COLUMNS, rowObject, isNumeric, columnLabel, FIELD_OF_SLOT } = require('./columns');
+const { TABLE_COLUMNS, outputColumns, rowObject, isNumeric, columnLabel, FIELD_OF_SLOT } = require('./columns');
 const { namedParams } = require('../settings');
 const { barsForShownRows } = require('./chart-bars');
 const { chartPayload, DEFAULT_CHART_YEARS } = require('./html/chart-payload');
@@ -34,10 +34,11 @@ function pageChecks(result) {
   }));
 }
 
-// What the page knows of a rated row: the screen's own figures and checks,
+// What the page knows of a rated row (`columns`: the page's, with the
+// run's own: columns.js's outputColumns): the screen's own figures and checks,
 // and its warnings when it has any.
-function rowModel(r) {
-  const model = rowObject(PAGE_COLUMNS, r);
+function rowModel(r, columns) {
+  const model = rowObject(columns, r);
   const warnings = warningsOf(r);
   if (warnings.length > 0) model.warnings = warnings;
   return model;
@@ -115,14 +116,18 @@ function renderHtml(result, view = result.settings.view, options = {}) {
   const { params, nearHighPct } = settings;
   const named = namedParams(settings);
   const rows = selectRows(result, view);
-  const models = rows.map(rowModel);
+  const pageColumns = outputColumns('page', result);
+  const models = rows.map((r) => rowModel(r, pageColumns));
 
   const bars = barsForShownRows(result, rows);
+  const rsLine = pageColumns.find((c) => c.name === 'rsLine');
   const years = options.chartYears ?? DEFAULT_CHART_YEARS;
   const charts = rows.map((r, i) => {
     const chart = bars[i] === null
       ? { note: 'no chart: the bars could not be read again' }
-      : chartPayload(bars[i], r.record, params, { years, highWindow: params[PARAM.highWindow], benchmark: settings.benchmark || null });
+      : chartPayload(bars[i], r.record, params, {
+        years, highWindow: params[PARAM.highWindow], benchmark: settings.benchmark || null, rsLine: rsLine && rsLine.value(r),
+      });
     if (chart.note && options.strictCharts) throw new Error(`${r.symbol}: ${chart.note}`);
     return chart;
   });

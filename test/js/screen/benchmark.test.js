@@ -14,7 +14,7 @@ const { spawnSync } = require('node:child_process');
 
 const {
   benchmarkFields, rsLineSeries, RS_HIGH_DATES, REL_PERF_BARS, MIN_BENCHMARK_BARS,
-} = require('../../../lib/screen/rate/benchmark');
+} = require('../../../lib/screen/run/benchmark');
 const { nearestSymbol } = require('../../../lib/screen/symbols');
 const { screen } = require('../../../lib/screen');
 const { BenchmarkError } = require('../../../lib/screen/inputs/benchmark');

@@ -16,7 +16,7 @@ const { chartSeries } = require('../../../lib/screen/report/chart-series');
 const { barsForShownRows } = require('../../../lib/screen/report/chart-bars');
 const { describeRow } = require('../../../lib/screen/report/render');
 const { priceText, pairTexts, axisTexts } = require('../../../lib/screen/report/price-text');
-const { rsLineSeries, benchmarkFields } = require('../../../lib/screen/rate/benchmark');
+const { rsLineSeries, benchmarkFields } = require('../../../lib/screen/run/benchmark');
 const {
   writeHostileUniverse, writeStyledUniverse, writeBenchmarkUniverse, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE,
 } = require('../support/html-fixtures');

@@ -3,7 +3,7 @@
 // screen() run (with its progress bar), and reporting skipped files.
 
 const { fail } = require('../options');
-const { UnknownColumnError } = require('../../report/columns');
+const { UnknownColumnError, BENCHMARK_COLUMNS } = require('../../report/columns');
 const { collectInputs } = require('../../inputs/collect');
 const { describeSkip, plural } = require('../../report/render');
 const { terminalText } = require('../../escape');
@@ -48,8 +48,13 @@ async function screenUniverse(values, paths, io, view = {}) {
       onProgress: progress.onProgress,
     });
   } catch (err) {
-    // A column the run does not have, named by --columns or --sort.
-    if (err instanceof UnknownColumnError) fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}`);
+    // A column the run does not have, named by --columns or --sort; one
+    // of those a benchmark brings is named as such.
+    if (err instanceof UnknownColumnError) {
+      const needsBenchmark = values.benchmark === undefined && BENCHMARK_COLUMNS.some((c) => c.name.toLowerCase() === String(err.column).toLowerCase());
+      const hint = needsBenchmark ? ` (${err.column} is a column of a screen with --benchmark SYMBOL)` : '';
+      fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}${hint}`);
+    }
     if (err instanceof BenchmarkError) fail(`--benchmark ${err.symbol}: ${err.reason}`, { pointer: false });
     throw err;
   } finally {

@@ -18,7 +18,7 @@
 //   - dates: the first day, then only the bars that do not follow the
 //     previous one on the next weekday;
 //   - volume: VOLUME_DIGITS significant digits of the largest volume.
-//   - with a benchmark, the RS line (rate/benchmark.js) on the bars whose
+//   - with a benchmark, the RS line (run/benchmark.js) on the bars whose
 //     date the benchmark shares, as differences at LINE_LEVELS of its own
 //     range, null on the others.
 // A value that is not finite is null and restarts its differences. The last
@@ -27,7 +27,7 @@
 
 const { DAY_MS, utcMsFromKey } = require('../../../dates');
 const { chartSeries, seriesEndMismatches } = require('../chart-series');
-const { rsLineSeries } = require('../../rate/benchmark');
+const { rsLineSeries, benchmarkFields } = require('../../run/benchmark');
 
 const DEFAULT_CHART_YEARS = 2;
 const PRICE_LEVELS = 5000; // steps across the shown price range, at least
@@ -178,10 +178,14 @@ function rsLinePayload(bars, benchmark, from) {
 // record's values (the file changed after the screen read it, say).
 // bars: the symbol's whole series; record: its decoded record; params: the
 // parameter vector; years: how much history to show; benchmark: the
-// screen's (settings.benchmark), for the RS line, or null.
-function chartPayload(bars, record, params, { years = DEFAULT_CHART_YEARS, highWindow, benchmark = null } = {}) {
+// screen's (settings.benchmark), for the RS line, or null, and rsLine the
+// row's, which the bars read again must give as well.
+function chartPayload(bars, record, params, { years = DEFAULT_CHART_YEARS, highWindow, benchmark = null, rsLine } = {}) {
   const series = chartSeries(bars, params);
   const wrong = seriesEndMismatches(bars, series, record);
+  if (benchmark !== null && !Object.is(benchmarkFields(bars.dates, bars.close, benchmark.dates, benchmark.close).rsLine, rsLine)) {
+    wrong.push('rsLine');
+  }
   if (wrong.length > 0) {
     return { note: `no chart: the bars read again do not reproduce the record (${wrong.join(', ')}); the file may have changed since the screen` };
   }

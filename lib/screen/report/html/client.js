@@ -481,6 +481,26 @@
     return pair[0] + ' vs ' + pair[1];
   }
 
+  /* The row's fields against the benchmark: the RS line, whether it is at
+     its high, and each relPerf column the row has (their spans are in
+     their names). */
+  function drawBenchmarkStats(box, r) {
+    var h = document.createElement('h3');
+    h.textContent = 'Against ' + data.benchmark;
+    box.appendChild(h);
+    var pairs = [
+      ['RS line', priceText(num(r.rsLine))],
+      ['RS line at its high', r.rsLineHigh === true ? 'yes' : r.rsLineHigh === false ? 'no' : '-'],
+    ];
+    Object.keys(r).forEach(function (key) {
+      var m = /^relPerf(\d+)$/.exec(key);
+      if (m) pairs.push(['Change less ' + data.benchmark + ', ' + m[1] + ' bars', fmt(r[key], 1) + '%']);
+    });
+    var t = statsTable(pairs);
+    t.id = 'benchmark-stats';
+    box.appendChild(t);
+  }
+
   function drawStats(k) {
     var r = rows[k];
     var p = data.params;
@@ -499,6 +519,7 @@
       [p.highWindow + '-bar high', priceText(r.highMax)],
       ['Bars', String(r.bars)],
     ]));
+    if (data.benchmark) drawBenchmarkStats(box, r);
     var h = document.createElement('h3');
     h.textContent = r.passes ? 'Trend filter: passes' : 'Trend filter: does not pass';
     box.appendChild(h);

@@ -68,15 +68,20 @@ function lastAtOrBefore(dates, key, hi = dates.length - 1) {
   return lo;
 }
 
+// Where each field sits in benchmarkInto's output: BENCHMARK_FIELDS order,
+// rsLineHigh as 1 (true) or 0 (false).
+const AT = Object.freeze(Object.fromEntries(BENCHMARK_FIELDS.map((name, k) => [name, k])));
+const BENCHMARK_COUNT = BENCHMARK_FIELDS.length;
+
 // symbolDates, benchDates: ascending YYYYMMDD keys (Int32Array or any array
 // of numbers) without repeats; symbolClose, benchClose: their closes.
-// Returns { rsLine, rsLineHigh, relPerf63, relPerf126, relPerf252 }.
+// Writes the fields into out[at, at + BENCHMARK_COUNT) and returns out.
 // The two series are walked together from their ends, one date at a time,
-// until SHARED_DATES shared dates are found: nothing is allocated but the
-// result.
-function benchmarkFields(symbolDates, symbolClose, benchDates, benchClose) {
-  const out = { rsLine: NaN, rsLineHigh: false };
-  for (const field of REL_PERF_FIELDS) out[field] = NaN;
+// until SHARED_DATES shared dates are found: nothing is allocated.
+function benchmarkInto(symbolDates, symbolClose, benchDates, benchClose, out, at = 0) {
+  out[at + AT.rsLine] = NaN;
+  out[at + AT.rsLineHigh] = 0;
+  for (const field of REL_PERF_FIELDS) out[at + AT[field]] = NaN;
   if (symbolDates.length === 0 || benchDates.length === 0) return out;
   // Each side starts at its last date not after the other's last date.
   let j = lastAtOrBefore(benchDates, symbolDates[symbolDates.length - 1]);
@@ -104,19 +109,28 @@ function benchmarkFields(symbolDates, symbolClose, benchDates, benchClose) {
       close0 = close;
       bench0 = bench;
       line0 = lineValue(close, bench);
-      out.rsLine = line0;
+      out[at + AT.rsLine] = line0;
     }
     // NaN on either side fails the comparison: the high is not claimed.
     if (count < RS_HIGH_DATES && !(lineValue(close, bench) <= line0)) belowAll = false;
     if (span < REL_PERF_BARS.length && count === REL_PERF_BARS[span]) {
-      out[REL_PERF_FIELDS[span]] = relPerf(close0, close, bench0, bench);
+      out[at + AT[REL_PERF_FIELDS[span]]] = relPerf(close0, close, bench0, bench);
       span++;
     }
     count++;
     i--;
     j--;
   }
-  out.rsLineHigh = count >= RS_HIGH_DATES && belowAll;
+  out[at + AT.rsLineHigh] = count >= RS_HIGH_DATES && belowAll ? 1 : 0;
+  return out;
+}
+
+// The fields as an object: { rsLine, rsLineHigh (a boolean), relPerf63,
+// relPerf126, relPerf252 }, from benchmarkInto.
+function benchmarkFields(symbolDates, symbolClose, benchDates, benchClose) {
+  const values = benchmarkInto(symbolDates, symbolClose, benchDates, benchClose, new Float64Array(BENCHMARK_COUNT));
+  const out = {};
+  for (const name of BENCHMARK_FIELDS) out[name] = name === 'rsLineHigh' ? values[AT[name]] === 1 : values[AT[name]];
   return out;
 }
 
@@ -138,6 +152,7 @@ function rsLineSeries(symbolDates, symbolClose, benchDates, benchClose, from = 0
 }
 
 module.exports = {
+  benchmarkInto,
   benchmarkFields,
   rsLineSeries,
   lineValue,
@@ -147,4 +162,6 @@ module.exports = {
   SHARED_DATES,
   MIN_BENCHMARK_BARS,
   BENCHMARK_FIELDS,
+  BENCHMARK_COUNT,
+  BENCHMARK_AT: AT,
 };
