@@ -17,6 +17,7 @@ const {
 } = require('../../../lib/screen/run/benchmark');
 const { nearestSymbol } = require('../../../lib/screen/symbols');
 const { screen } = require('../../../lib/screen');
+const { renderHtml } = require('../../../lib/screen/report/html-page');
 const { BenchmarkError } = require('../../../lib/screen/inputs/benchmark');
 const { sampleCalendar, sampleSeries, sampleNames } = require('../../../lib/screen/inputs/sample');
 const { seededRandom, weekdayDates } = require('../support/helpers');
@@ -236,14 +237,39 @@ function velmorant(...args) {
   return { code: r.status, stdout: r.stdout, stderr: r.stderr };
 }
 
-// Dates and closes of a Date,Open,High,Low,Close,Volume file, by splits.
-function readDatesAndCloses(file) {
-  const lines = fs.readFileSync(file, 'utf8').trim().split('\n').slice(1);
-  return {
-    dates: lines.map((l) => Number(l.split(',')[0].replace(/-/g, ''))),
-    close: lines.map((l) => Number(l.split(',')[4])),
-  };
+// Dates and closes of the fixture's files (a Date and a Close column, and
+// a Ticker column in a file of many symbols), by splits: symbol → { dates,
+// close }, a file without a Ticker column under `symbol`.
+function readCloses(file, symbol) {
+  const [head, ...lines] = fs.readFileSync(file, 'utf8').trim().split('\n');
+  const names = head.split(',');
+  const [date, close, ticker] = ['Date', 'Close', 'Ticker'].map((name) => names.indexOf(name));
+  const out = new Map();
+  for (const line of lines) {
+    const cells = line.split(',');
+    const name = ticker >= 0 ? cells[ticker] : symbol;
+    if (!out.has(name)) out.set(name, { dates: [], close: [] });
+    out.get(name).dates.push(Number(cells[date].replace(/-/g, '')));
+    out.get(name).close.push(Number(cells[close]));
+  }
+  return out;
 }
+
+function readDatesAndCloses(file) {
+  return readCloses(file, 'one').get('one');
+}
+
+// Every symbol's dates and closes in the fixture's files.
+function universeCloses() {
+  const all = new Map();
+  for (const name of fs.readdirSync(universe)) {
+    if (name === 'BROKEN.csv') continue;
+    for (const [symbol, s] of readCloses(path.join(universe, name), name.replace(/(\.us)?\.csv$/, '').toUpperCase())) all.set(symbol, s);
+  }
+  return all;
+}
+
+const FIELDS = ['rsLine', 'rsLineHigh', ...REL_PERF_BARS.map((k) => `relPerf${k}`)];
 
 test.before(() => {
   work = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-benchmark-'));
@@ -294,6 +320,125 @@ test('screen: the benchmark is read once, with the screen\'s settings, and is no
   const plain = await screen({ paths: [universe], workers: 2 });
   assert.equal(plain.settings.benchmark, null);
   assert.equal(plain.rated.some((row) => row.symbol === BENCH), true);
+});
+
+test('screen: every symbol\'s fields against the benchmark are the reference\'s, whole files or parts', async () => {
+  const closes = universeCloses();
+  const bench = closes.get(BENCH);
+  const expected = (symbol) => {
+    const s = closes.get(symbol);
+    return referenceFields(s.dates, s.close, bench.dates, bench.close);
+  };
+  for (const options of [{ workers: 2 }, { workers: 2, partBytes: 4000 }]) {
+    const r = await screen({ paths: [universe], benchmark: BENCH, ...options });
+    if (options.partBytes) assert.ok(r.stats.parts > 0, 'files read in parts');
+    assert.ok(r.rated.length >= 8);
+    for (const row of [...r.rated, ...r.unrated]) {
+      const got = {};
+      FIELDS.forEach((name, k) => { got[name] = name === 'rsLineHigh' ? row.relative[k] === 1 : row.relative[k]; });
+      assert.deepEqual(got, expected(row.symbol), `${row.symbol} (${JSON.stringify(options)})`);
+    }
+    // Against itself the benchmark's line is flat at 100.
+    const own = r.unrated.find((u) => u.symbol === BENCH).relative;
+    assert.deepEqual(Array.from(own), [100, 1, 0, 0, 0]);
+  }
+});
+
+test('reports: the benchmark columns in CSV, JSON, JSON Lines, the page and show; none without a benchmark', async () => {
+  const closes = universeCloses();
+  const bench = closes.get(BENCH);
+  const expected = (symbol) => referenceFields(closes.get(symbol).dates, closes.get(symbol).close, bench.dates, bench.close);
+  const asJson = (v) => (typeof v === 'number' && !Number.isFinite(v) ? null : v);
+  const cli = (...args) => {
+    const r = velmorant('screen', universe, '--no-progress', ...args);
+    assert.equal(r.code, 0, r.stderr);
+    return r.stdout;
+  };
+
+  const [head, ...lines] = cli('--benchmark', BENCH, '--format', 'csv').trim().split('\n');
+  const names = head.split(',');
+  assert.deepEqual(names.slice(-FIELDS.length), FIELDS);
+  const plainHead = cli('--format', 'csv').split('\n')[0];
+  assert.equal(head, `${plainHead},${FIELDS.join(',')}`);
+  let ratedLines = 0;
+  for (const line of lines) {
+    const cells = line.split(',');
+    const [symbol, status] = cells;
+    const values = cells.slice(-FIELDS.length);
+    if (status !== 'OK') {
+      assert.deepEqual(values, ['', '', '', '', ''], symbol);
+      continue;
+    }
+    ratedLines++;
+    const want = expected(symbol);
+    FIELDS.forEach((name, k) => {
+      const text = values[k];
+      const v = name === 'rsLineHigh' ? text === 'true' : text === '' ? NaN : Number(text);
+      assert.ok(Object.is(v, want[name]), `${symbol} ${name}: ${text} vs ${want[name]}`);
+    });
+  }
+  assert.ok(ratedLines >= 8);
+
+  const doc = JSON.parse(cli('--benchmark', BENCH, '--format', 'json'));
+  for (const row of doc.rated) {
+    const want = expected(row.symbol);
+    for (const name of FIELDS) assert.equal(row[name], asJson(want[name]), `${row.symbol} ${name}`);
+    assert.deepEqual(Object.keys(row).slice(-FIELDS.length - 1), [...FIELDS, 'record']);
+  }
+  assert.equal(doc.notRated.find((u) => u.symbol === BENCH).status, 'BENCHMARK');
+  const plainDoc = JSON.parse(cli('--format', 'json'));
+  assert.equal(FIELDS.some((name) => name in plainDoc.rated[0]), false);
+
+  for (const line of cli('--benchmark', BENCH, '--format', 'jsonl').trim().split('\n').map((l) => JSON.parse(l))) {
+    if (!line.rated) {
+      assert.equal(FIELDS.some((name) => name in line), false);
+      continue;
+    }
+    const want = expected(line.symbol);
+    for (const name of FIELDS) assert.equal(line[name], asJson(want[name]), `${line.symbol} ${name}`);
+  }
+
+  // The table shows them when --columns names them, in --sort order.
+  const table = cli('--benchmark', BENCH, '--columns', 'symbol,relPerf63,rsLineHigh', '--sort', 'relperf63:asc', '--top', '0');
+  const rows = table.split('\n').slice(3).filter((l) => /^\S+\s+-?\d/.test(l));
+  assert.match(table.split('\n')[2], /^Symbol\s+Rel 63\s+RS high$/);
+  const shown = rows.map((l) => parseFloat(l.split(/\s+/)[1]));
+  assert.ok(shown.length >= 8 && shown.every((v, i) => i === 0 || shown[i - 1] <= v), 'ascending relPerf63');
+  const noBench = velmorant('screen', universe, '--sort', 'relPerf63', '--no-progress');
+  assert.equal(noBench.code, 2);
+  assert.match(noBench.stderr, /relPerf63 is a column of a screen with --benchmark SYMBOL/);
+
+  // The page: each row's fields, the benchmark's name, and a chart line
+  // that ends at the row's rsLine.
+  const r = await screen({ paths: [universe], benchmark: BENCH, workers: 1 });
+  const data = JSON.parse(/id="report-data">([^]*?)<\/script>/.exec(renderHtml(r, { top: 0 }, { strictCharts: true }))[1]);
+  assert.equal(data.benchmark, BENCH);
+  data.rows.forEach((row, i) => {
+    const want = expected(row.symbol);
+    for (const name of FIELDS) assert.equal(row[name], asJson(want[name]), `${row.symbol} ${name}`);
+    assert.ok(Object.is(data.charts[i].rsLine.end, want.rsLine), row.symbol);
+  });
+  const plain = await screen({ paths: [universe], workers: 1 });
+  const plainData = JSON.parse(/id="report-data">([^]*?)<\/script>/.exec(renderHtml(plain, { top: 0 }))[1]);
+  assert.equal('benchmark' in plainData, false);
+  assert.equal(plainData.charts.some((c) => 'rsLine' in c), false);
+  // A row whose rsLine the bars read again do not give has no chart.
+  const wrong = r.rated[0];
+  wrong.relative[0] += 1;
+  assert.throws(() => renderHtml(r, { top: 1 }, { strictCharts: true }), /do not reproduce the record \(rsLine\)/);
+
+  // show: text and JSON.
+  const symbol = r.rated[1].symbol;
+  const want = expected(symbol);
+  const text = velmorant('show', symbol, universe, '--benchmark', BENCH, '--no-progress');
+  assert.equal(text.code, 0, text.stderr);
+  assert.match(text.stdout, new RegExp(`\nAgainst ${BENCH} \\(on the dates both have\\):\n  rsLine +\\S+ +close / ${BENCH} close x 100`));
+  assert.match(text.stdout, new RegExp(`\n  rsLineHigh +${want.rsLineHigh ? 'yes' : 'no'} `));
+  const shownJson = JSON.parse(velmorant('show', symbol, universe, '--benchmark', BENCH, '--format', 'json', '--no-progress').stdout);
+  assert.deepEqual(shownJson.benchmark, { symbol: BENCH, ...Object.fromEntries(FIELDS.map((name) => [name, asJson(want[name])])) });
+  const plainShow = JSON.parse(velmorant('show', symbol, universe, '--format', 'json', '--no-progress').stdout);
+  assert.equal('benchmark' in plainShow, false);
+  assert.doesNotMatch(velmorant('show', symbol, universe, '--no-progress').stdout, /Against/);
 });
 
 test('screen: the benchmark of the built-in sample is one of its symbols', async () => {

@@ -268,8 +268,16 @@ describe('HTML report in Chromium', { skip }, () => {
         last = i;
       }
       assert.ok(shown.rs.includes(null), `${what}: the gaps of the benchmark show`);
-      // The line ends exactly at the symbol's rsLine.
-      assert.ok(Object.is(shown.rs[last], benchmarkFields(b.dates, b.close, bench.dates, bench.close).rsLine), what);
+      // The line ends exactly at the symbol's rsLine, which the panel
+      // beside the chart lists with the other fields.
+      const rsLine = result.rated[k].relative[0];
+      assert.ok(Object.is(shown.rs[last], rsLine), what);
+      assert.ok(Object.is(rsLine, benchmarkFields(b.dates, b.close, bench.dates, bench.close).rsLine), what);
+      const listed = await page.$$eval('#benchmark-stats tr', (trs) => trs.map((tr) => [tr.cells[0].textContent, tr.textContent]));
+      assert.deepEqual(listed.map(([label]) => label), [
+        'RS line', 'RS line at its high', 'Change less INDEX, 63 bars', 'Change less INDEX, 126 bars', 'Change less INDEX, 252 bars',
+      ]);
+      assert.equal(listed[0][1], `RS line${priceText(rsLine)}`);
       assert.match(shown.label, /RS line vs INDEX/);
       assert.equal(await page.$eval('#rs-chart', (d) => d.hidden), false);
       assert.ok(await drawnShare(page, '#rs-chart') > 0.005, `${what}: RS line drawn`);
