@@ -204,7 +204,7 @@ const OPTIONS = {
   },
   columns: {
     type: 'string', arg: 'NAME,...', commands: ['screen'], parse: parseColumns,
-    help: () => `the columns of the table and the CSV, in this order, named in any case (rs is rating): ${columnNames()}; json and jsonl always carry every column`,
+    help: () => `the columns of the table and the CSV, in this order, named in any case (rs is rating): ${columnNames()}, and with --benchmark ${BENCHMARK_FIELDS.join(', ')}; json and jsonl always carry every column`,
   },
   only: {
     type: 'string', arg: 'SYM,...', commands: ['screen'], parse: parseSymbolList,
