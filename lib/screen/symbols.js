@@ -6,6 +6,7 @@
 // A dot followed by anything else stays ("BRK.B").
 
 const path = require('path');
+const { editDistance } = require('./edit-distance');
 
 // Market codes that bulk downloads append after a dot.
 const EXCHANGE_SUFFIXES = new Set(['US', 'UK', 'DE', 'JP', 'HK', 'HU', 'PL', 'F', 'V']);
@@ -23,19 +24,6 @@ function symbolFromFileName(file) {
   const base = path.basename(file);
   const ext = path.extname(base);
   return normaliseSymbol(ext.length > 0 && ext.length < base.length ? base.slice(0, -ext.length) : base);
-}
-
-// Edits (a letter put in, left out or changed) that turn a into b.
-function editDistance(a, b) {
-  let row = Array.from({ length: b.length + 1 }, (_, k) => k);
-  for (let i = 1; i <= a.length; i++) {
-    const next = [i];
-    for (let k = 1; k <= b.length; k++) {
-      next[k] = Math.min(row[k] + 1, next[k - 1] + 1, row[k - 1] + (a[i - 1] === b[k - 1] ? 0 : 1));
-    }
-    row = next;
-  }
-  return row[b.length];
 }
 
 // The name among `names` a mistyped `name` most likely meant: the nearest

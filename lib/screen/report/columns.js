@@ -41,6 +41,7 @@
 // the run's catalogue.
 
 const { priceText } = require('./price-text');
+const { editDistance } = require('../edit-distance');
 const { failedCheckNames, warningsOf, sourceFile, trendText, fixed, humanValue } = require('./row-text');
 const { FIELD_NAMES, FIELD } = require('../run/fields');
 const { BENCHMARK_FIELDS, BENCHMARK_AT, REL_PERF_BARS } = require('../run/benchmark');
@@ -276,21 +277,6 @@ function columnCatalogue(result = null) {
     find: (name) => byName.get(String(name).toLowerCase()),
     names: Object.freeze([...byName.keys()]),
   });
-}
-
-// Edits (insertions, deletions, substitutions, swaps of neighbours) that
-// turn a into b.
-function editDistance(a, b) {
-  const d = Array.from({ length: a.length + 1 }, (_, i) => [i, ...new Array(b.length).fill(0)]);
-  for (let j = 1; j <= b.length; j++) d[0][j] = j;
-  for (let i = 1; i <= a.length; i++) {
-    for (let j = 1; j <= b.length; j++) {
-      const cost = a[i - 1] === b[j - 1] ? 0 : 1;
-      d[i][j] = Math.min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost);
-      if (i > 1 && j > 1 && a[i - 1] === b[j - 2] && a[i - 2] === b[j - 1]) d[i][j] = Math.min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  }
-  return d[a.length][b.length];
 }
 
 // The column name closest to `name` (in any case), if one is close enough
