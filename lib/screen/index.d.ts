@@ -234,6 +234,11 @@ interface SymbolRow {
   record: DecodedRecord;
   /** The fields (ScreenFields), in the order of FIELD_NAMES. */
   fields: Float64Array;
+  /**
+   * With a benchmark: rsLine, rsLineHigh (1 or 0), relPerf63, relPerf126 and
+   * relPerf252 in that order (docs/indicators.md, "Benchmark fields").
+   */
+  relative?: Float64Array;
   /** What the checks of the symbol's bars found, as plain text; empty when nothing. */
   warnings: string[];
 }
