@@ -111,6 +111,14 @@ export interface ScreenOptions {
   /** ...only those trading at least this much a day (average close x volume)... */
   minValue?: number;
   /**
+   * ...only those for which this filter expression holds, such as
+   * "rsiDaily > 60 and adx >= 25" (see "Filter expressions" in the screener
+   * guide), read against the run's columns before anything is read: a
+   * mistake in it is a RangeError whose message shows the expression with
+   * carets under the fault...
+   */
+  where?: string | null;
+  /**
    * ...in this order (default: by rating): key is a column name in any case
    * (an unknown one is a RangeError, before anything is read)...
    */
@@ -162,6 +170,7 @@ export interface ScreenSettings {
     readonly only: readonly string[] | null;
     /** The columns' own names, or null for each output's defaults. */
     readonly columns: readonly string[] | null;
+    readonly where: string | null;
   };
   readonly workers?: number;
   readonly workerMemoryMb?: number;

@@ -128,6 +128,13 @@ const SCREEN_OPTIONS = {
     expects: 'a non-empty array of column names (the columns of the table and the CSV, in order), or null for the defaults',
     kind: (v) => v === null || (Array.isArray(v) && v.length > 0 && v.every((name) => typeof name === 'string')),
   },
+  // A filter expression is read against the run's columns when its
+  // settings are made, before anything is read: one that cannot be read is
+  // a RangeError there (where-fields.js's WhereOptionError).
+  where: {
+    expects: 'a filter expression (a string such as "rsiDaily > 60 and adx >= 25"), or null for none',
+    kind: (v) => v === null || typeof v === 'string',
+  },
   top: wholeNumber(0),
   benchmark: {
     expects: 'one symbol of the screened data, such as \'SPY\', to measure the others against',

@@ -10,6 +10,7 @@ const { PARAM_NAMES, defaultParams } = require('../api');
 const { checkSampleOptions, sampleCalendar } = require('./inputs/sample');
 const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS, DEFAULT_TREND } = require('./rate/rank');
 const { columnCatalogue, resolveColumnNames } = require('./report/columns');
+const { checkWhere } = require('./report/where-fields');
 
 function frozenList(values) {
   return Object.freeze(Array.from(values));
@@ -24,12 +25,15 @@ function frozenList(values) {
 //   nearHighPct  the trend filter's distance from the high, in percent
 //   trend        'ema' or 'sma': the averages the trend filter compares
 //   maxStale     weekdays a symbol's last bar may lag and still be rated
-//   view         { top, sort, minValue, onlyPassing, only, columns }: the
-//                rows a report shows (only: a list of symbols, or null for
-//                all), and the columns of its table and CSV (null: their
-//                own); sort.key and columns are the run's column names,
-//                each name given looked up in any case (an unknown one is
-//                columns.js's UnknownColumnError)
+//   view         { top, sort, minValue, onlyPassing, only, columns, where }:
+//                the rows a report shows (only: a list of symbols, or null
+//                for all; where: a filter expression, or null), and the
+//                columns of its table and CSV (null: their own); sort.key
+//                and columns are the run's column names, each name given
+//                looked up in any case (an unknown one is columns.js's
+//                UnknownColumnError); where is read against the run's
+//                columns (one that cannot be read is where-fields.js's
+//                WhereOptionError)
 //   workers, workerMemoryMb, partBytes  as given (undefined: the pool's
 //                and the splitter's own choice)
 //   benchmark    null without one; { symbol } until it is read, then
@@ -56,6 +60,8 @@ function screenSettings(options = {}) {
   // The columns the run has follow from its other settings.
   const catalogue = columnCatalogue({ settings });
   const sort = options.sort ?? null;
+  const where = options.where ?? null;
+  if (where !== null) checkWhere(where, catalogue);
   settings.view = Object.freeze({
     top: options.top ?? 0,
     sort: sort === null ? null : Object.freeze({
@@ -66,6 +72,7 @@ function screenSettings(options = {}) {
     onlyPassing: Boolean(options.onlyPassing),
     only,
     columns: options.columns ? frozenList(resolveColumnNames(options.columns, catalogue)) : null,
+    where,
   });
   return Object.freeze(settings);
 }

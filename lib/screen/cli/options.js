@@ -22,11 +22,14 @@ const EXIT = Object.freeze({ OK: 0, STRICT: 1, USAGE: 2, NO_INPUT: 3, FAILURE: 4
 
 // A mistake on the command line. `pointer` is false when the message
 // already says where to look, so that the command line adds no "Run
-// velmorant --help" line of its own.
+// velmorant --help" line of its own. `detail`: lines shown under the
+// message as they are (made safe for a terminal by whoever wrote them),
+// such as an expression with carets under its fault.
 class UsageError extends Error {
-  constructor(message, { pointer = true } = {}) {
+  constructor(message, { pointer = true, detail = '' } = {}) {
     super(message);
     this.pointer = pointer;
+    this.detail = detail;
   }
 }
 
@@ -221,6 +224,10 @@ const OPTIONS = {
   'only-passing': {
     type: 'boolean', commands: ['screen'],
     help: 'only symbols that pass the trend filter',
+  },
+  where: {
+    type: 'string', arg: 'EXPR', commands: ['screen'],
+    help: 'only symbols for which EXPR holds, such as "rsiDaily > 60 and adx >= 25": any column of --columns but checks, failedChecks and warnings, in any case, numbers, "text", true, false, + - * /, < <= > >= == !=, and or not, parentheses, abs min max; a missing value makes a comparison false (see Filter expressions in the screener guide); the summary counts the symbols that pass',
   },
   strict: {
     type: 'boolean', commands: ['screen'],

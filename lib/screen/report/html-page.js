@@ -15,7 +15,10 @@ const { htmlText, jsonForScript } = require('../escape');
 const {
   selectRows, selectUnrated, selectSkipped, checkList, warningsOf, describeSkip, plural, describeSource,
 } = require('./render');
-const { TABLE_COLUMNS, outputColumns, rowObject, isNumeric, columnLabel, FIELD_OF_SLOT } = require('./columns');
+const {
+  TABLE_COLUMNS, outputColumns, rowObject, isNumeric, columnLabel, FIELD_OF_SLOT, columnCatalogue,
+} = require('./columns');
+const { whereFields, whereCounts, whereCountText, compiledWhere } = require('./where-fields');
 const { namedParams } = require('../settings');
 const { barsForShownRows } = require('./chart-bars');
 const { chartPayload, DEFAULT_CHART_YEARS } = require('./html/chart-payload');
@@ -34,24 +37,46 @@ function pageChecks(result) {
   }));
 }
 
-// What the page knows of a rated row (`columns`: the page's, with the
-// run's own: columns.js's outputColumns): the screen's own figures and checks,
+// The columns of the page's data: its own with the run's (columns.js's
+// outputColumns), and any other column of the run that --where reads, so
+// that the expression reads the same values on the page.
+function modelColumns(result, view) {
+  const own = outputColumns('page', result);
+  const names = new Set(own.map((c) => c.name));
+  if (typeof view.where !== 'string') return own;
+  const catalogue = columnCatalogue(result);
+  const extra = compiledWhere(result, view.where).fields.filter((name) => !names.has(name));
+  return [...own, ...extra.map((name) => catalogue.find(name))];
+}
+
+// The fields the page's Where box can name: the columns of the page's
+// data a filter expression can read, each with its type and aliases
+// ([{ name, type, aliases }]).
+function pageWhereFields(result, columns) {
+  const fields = whereFields(columnCatalogue(result));
+  return columns.filter((c) => fields.has(c.name) && !fields.get(c.name).unusable)
+    .map((c) => ({ name: c.name, type: c.type, aliases: c.aliases }));
+}
+
+// What the page knows of a rated row: the screen's own figures and checks,
 // and its warnings when it has any.
-function rowModel(r, columns) {
+function rowModel(columns, r) {
   const model = rowObject(columns, r);
   const warnings = warningsOf(r);
   if (warnings.length > 0) model.warnings = warnings;
   return model;
 }
 
-function summaryText(result, shown) {
+function summaryText(result, shown, view) {
   const passing = result.rated.filter((r) => r.passes).length;
+  const where = whereCounts(result, view);
   return [
     `${plural(result.stats.symbols, 'symbol')} screened`,
     `${result.rated.length} rated`,
     `${result.unrated.length} not rated`,
     ...(result.source.kind === 'files' ? [`${plural(result.skipped.length, 'file')} skipped`] : []),
     `${passing} pass the trend filter`,
+    ...(where !== null ? [whereCountText(where)] : []),
     `${shown} shown`,
   ].join(', ');
 }
@@ -93,6 +118,17 @@ ${items}
 </ul></details>`;
 }
 
+// A file shared with the page (price-text.js, where.js) as the page runs
+// it: its module.exports as the global `name`.
+const sharedSources = new Map();
+function sharedScript(file, name) {
+  if (!sharedSources.has(file)) {
+    const text = fs.readFileSync(require.resolve(file), 'utf8');
+    sharedSources.set(file, `var ${name} = (function (module) {\n${text}\nreturn module.exports;\n}({ exports: {} }));`);
+  }
+  return sharedSources.get(file);
+}
+
 // result: what screen() returns; view: the display filters selectRows
 // takes (default: the screen's own, result.settings.view); options:
 //   chartYears   years of bars in each chart (default 2; 0 = all)
@@ -101,26 +137,16 @@ ${items}
 //   title        page title
 // Everything else (parameters, trend filter, how to read the files again)
 // comes from result.settings. Returns the whole page as a string.
-// price-text.js as the page runs it: its exports as velmorantText.
-let priceTextSource = null;
-function priceTextScript() {
-  if (priceTextSource === null) {
-    const file = fs.readFileSync(require.resolve('./price-text'), 'utf8');
-    priceTextSource = `var velmorantText = (function (module) {\n${file}\nreturn module.exports;\n}({ exports: {} }));`;
-  }
-  return priceTextSource;
-}
-
 function renderHtml(result, view = result.settings.view, options = {}) {
   const { settings } = result;
   const { params, nearHighPct } = settings;
   const named = namedParams(settings);
   const rows = selectRows(result, view);
-  const pageColumns = outputColumns('page', result);
-  const models = rows.map((r) => rowModel(r, pageColumns));
+  const columns = modelColumns(result, view);
+  const models = rows.map((r) => rowModel(columns, r));
 
   const bars = barsForShownRows(result, rows);
-  const rsLine = pageColumns.find((c) => c.name === 'rsLine');
+  const rsLine = columns.find((c) => c.name === 'rsLine');
   const years = options.chartYears ?? DEFAULT_CHART_YEARS;
   const charts = rows.map((r, i) => {
     const chart = bars[i] === null
@@ -136,13 +162,19 @@ function renderHtml(result, view = result.settings.view, options = {}) {
     params: named,
     nearHighPct,
     checks: pageChecks(result),
+    where: typeof view.where === 'string' ? view.where : null,
+    whereFields: pageWhereFields(result, columns),
     rows: models,
     charts,
   };
   // The RS line's panel is drawn only for a screen with a benchmark.
   if (settings.benchmark) data.benchmark = settings.benchmark.symbol;
   const library = chartLibraryText();
-  const client = scriptElementText(`${priceTextScript()}\n${ownFile('client.js')}`, 'the report script');
+  const client = scriptElementText([
+    sharedScript('./price-text', 'velmorantText'),
+    sharedScript('../rate/where', 'velmorantWhere'),
+    ownFile('client.js'),
+  ].join('\n'), 'the report script');
   const title = options.title || 'velmorant screen';
   const csp = [
     "default-src 'none'",
@@ -159,7 +191,7 @@ function renderHtml(result, view = result.settings.view, options = {}) {
     LIBRARY_STYLE: library.style,
     STYLE: styleElementText(ownFile('page.css'), 'the report stylesheet'),
     SOURCE: htmlText(`Screen of ${describeSource(result.source)}`),
-    SUMMARY: htmlText(summaryText(result, rows.length)),
+    SUMMARY: htmlText(summaryText(result, rows.length, view)),
     TABLE: rows.length > 0 ? tableHtml(result, rows, models) : `<p class="empty">${htmlText(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.')}</p>`,
     NOT_RATED: notRatedHtml(selectUnrated(result, view)),
     SKIPPED: skippedHtml(selectSkipped(result, view), result.skipped.length + (result.clashes ?? []).length),

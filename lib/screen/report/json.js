@@ -8,6 +8,7 @@
 const { PARAM_NAMES } = require('../../api');
 const { selectRows, selectUnrated } = require('./render');
 const { JSON_UNRATED_COLUMNS, JSON_PARTIAL_COLUMNS, rowObject, outputColumns } = require('./columns');
+const { whereCounts } = require('./where-fields');
 const { engine } = require('../../engine');
 
 function jsonNumber(key, value) {
@@ -36,6 +37,9 @@ function render(result, view = {}) {
   const columns = outputColumns('json', result);
   const params = {};
   PARAM_NAMES.forEach((name, i) => { params[name] = result.params[i]; });
+  // With --where: { expression, passed, rated }, how many rated rows it
+  // keeps whatever the other filters keep.
+  const where = whereCounts(result, view);
   const doc = {
     source: result.source,
     params,
@@ -48,6 +52,7 @@ function render(result, view = {}) {
       skippedFiles: result.skipped.length,
       passing: result.rated.filter((r) => r.passes).length,
       shown: rows.length,
+      ...(where !== null ? { where } : {}),
       engine,
     },
     ...(result.files ? { files: result.files } : {}),

@@ -1,13 +1,14 @@
 'use strict';
 // What a screen report shows and in which format: the display filters
-// (--min-value, --only-passing, --only), the order (--sort), the row limit
-// (--top), and the table of output formats. Each format renders in its own
-// file; they all take (result, view) and return the whole text.
+// (--min-value, --only-passing, --only, --where), the order (--sort), the
+// row limit (--top), and the table of output formats. Each format renders
+// in its own file; they all take (result, view) and return the whole text.
 
 const path = require('path');
 const {
   SORT_COLUMNS, columnCatalogue, resolveColumnNames, sortsDescending, outputColumns,
 } = require('./columns');
+const { compiledWhere } = require('./where-fields');
 const {
   sourceFile, warningsOf, failedCheckNames, checkList, describeRow, failedChecks, trendText, fixed, humanValue,
 } = require('./row-text');
@@ -47,9 +48,12 @@ function sortRows(rows, sort, catalogue = columnCatalogue()) {
 }
 
 // view: { top, minValue, onlyPassing, only (symbols, or null for all),
-// sort }: by default the screen's own, result.settings.view.
+// where (a filter expression, or null), sort }: by default the screen's
+// own, result.settings.view.
 // The rated rows to show, after the display filters, in order, limited.
-function selectRows(result, { top = 0, minValue = 0, onlyPassing = false, only = null, sort = null } = {}) {
+function selectRows(result, {
+  top = 0, minValue = 0, onlyPassing = false, only = null, where = null, sort = null,
+} = {}) {
   let rows = result.rated;
   if (only) {
     const keep = new Set(only);
@@ -57,6 +61,10 @@ function selectRows(result, { top = 0, minValue = 0, onlyPassing = false, only =
   }
   if (minValue > 0) rows = rows.filter((r) => r.avgValue >= minValue);
   if (onlyPassing) rows = rows.filter((r) => r.passes);
+  if (where !== null) {
+    const { test } = compiledWhere(result, where);
+    rows = rows.filter(test);
+  }
   rows = sortRows(rows, sort, columnCatalogue(result));
   if (top > 0) rows = rows.slice(0, top);
   return rows;
@@ -119,14 +127,16 @@ function describeSource(source, pathText = (p) => p) {
 
 // Output formats: name → the module that renders it (exporting
 // render(result, view); the html module exports renderHtml(result, view,
-// options)) and the file extension that chooses it for a report written
-// to a file when no format is given.
+// options)), the file extension that chooses it for a report written
+// to a file when no format is given, and whether the report holds a
+// summary (the counts of the run; the command line says them on stderr
+// for a format without one).
 const FORMAT_TABLE = {
-  table: { module: './table' },
-  csv: { module: './csv', extension: '.csv' },
-  json: { module: './json', extension: '.json' },
-  jsonl: { module: './jsonl', extension: '.jsonl' },
-  html: { module: './html-page', extension: '.html' },
+  table: { module: './table', summary: true },
+  csv: { module: './csv', extension: '.csv', summary: false },
+  json: { module: './json', extension: '.json', summary: true },
+  jsonl: { module: './jsonl', extension: '.jsonl', summary: false },
+  html: { module: './html-page', extension: '.html', summary: true },
 };
 const FORMATS = Object.keys(FORMAT_TABLE);
 const FORMAT_EXTENSIONS = FORMATS.map((f) => FORMAT_TABLE[f].extension).filter(Boolean);
@@ -135,6 +145,11 @@ const FORMAT_EXTENSIONS = FORMATS.map((f) => FORMAT_TABLE[f].extension).filter(B
 function formatOfFile(file) {
   const extension = path.extname(String(file)).toLowerCase();
   return FORMATS.find((f) => FORMAT_TABLE[f].extension === extension) ?? null;
+}
+
+// Whether a report in `format` holds a summary of the run.
+function hasSummary(format) {
+  return FORMAT_TABLE[format].summary;
 }
 
 // The module that renders `format`; each is loaded only when asked for.
@@ -155,6 +170,7 @@ module.exports = {
   FORMATS,
   FORMAT_EXTENSIONS,
   formatOfFile,
+  hasSummary,
   SORT_NAMES,
   shownColumns,
   render,

@@ -7,6 +7,7 @@ const {
   selectRows, selectUnrated, warnedRows, warningsOf, plural, describeSource, shownColumns, NOT_RATED_PREVIEW,
 } = require('./render');
 const { isNumeric, columnLabel } = require('./columns');
+const { whereCounts, whereCountText } = require('./where-fields');
 const { terminalText } = require('../escape');
 const { SKIPPED_ROWS } = require('../read/skipped-rows');
 const { engine, nativeError } = require('../../engine');
@@ -44,7 +45,7 @@ function readerNotes(result) {
   return notes;
 }
 
-function summaryLine(result, shown) {
+function summaryLine(result, shown, view) {
   const passing = result.rated.filter((r) => r.passes).length;
   const parts = [
     `${plural(result.stats.symbols, 'symbol')} screened`,
@@ -55,6 +56,8 @@ function summaryLine(result, shown) {
     `${passing} pass${passing === 1 ? 'es' : ''} the trend filter (${engine} engine)`,
   ];
   let line = parts.join(', ');
+  const where = whereCounts(result, view);
+  if (where !== null) line += `; ${whereCountText(where)}`;
   if (shown < result.rated.length) line += `; ${shown} shown`;
   return `${line}.`;
 }
@@ -149,7 +152,7 @@ function render(result, view = result.settings.view) {
   for (const line of skippedRowLines(result, [...rows, ...listed], view)) out.push(line);
   out.push('');
   if (nativeError) out.push('The native module did not load here; the JavaScript engine gave these records (same results, slower).');
-  out.push(summaryLine(result, rows.length));
+  out.push(summaryLine(result, rows.length, view));
   return `${out.join('\n')}\n`;
 }
 

@@ -404,9 +404,20 @@ test('reports: the benchmark columns in CSV, JSON, JSON Lines, the page and show
   assert.match(table.split('\n')[2], /^Symbol\s+Rel 63\s+RS high$/);
   const shown = rows.map((l) => parseFloat(l.split(/\s+/)[1]));
   assert.ok(shown.length >= 8 && shown.every((v, i) => i === 0 || shown[i - 1] <= v), 'ascending relPerf63');
-  const noBench = velmorant('screen', universe, '--sort', 'relPerf63', '--no-progress');
-  assert.equal(noBench.code, 2);
-  assert.match(noBench.stderr, /relPerf63 is a column of a screen with --benchmark SYMBOL/);
+  // --where reads them as it reads any column.
+  const where = JSON.parse(cli('--benchmark', BENCH, '--where', 'relPerf63 > 0 and not rsLineHigh', '--format', 'json'));
+  const kept = doc.rated.filter((row) => {
+    const want = expected(row.symbol);
+    return want.relPerf63 > 0 && !want.rsLineHigh;
+  }).map((row) => row.symbol);
+  assert.ok(kept.length > 0 && kept.length < doc.rated.length, `${kept.length} of ${doc.rated.length}`);
+  assert.deepEqual(where.rated.map((row) => row.symbol), kept);
+  // Without a benchmark, naming one says what it needs.
+  for (const args of [['--sort', 'relPerf63'], ['--columns', 'symbol,rsline'], ['--where', 'relPerf252 > 1']]) {
+    const noBench = velmorant('screen', universe, ...args, '--no-progress');
+    assert.equal(noBench.code, 2, args.join(' '));
+    assert.match(noBench.stderr, /\((relPerf63|rsline|relPerf252) is a column of a screen with --benchmark SYMBOL\)/, args.join(' '));
+  }
 
   // The page: each row's fields, the benchmark's name, and a chart line
   // that ends at the row's rsLine.

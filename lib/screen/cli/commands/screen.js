@@ -3,7 +3,8 @@
 
 const fs = require('fs');
 const { EXIT, fail, parseCommand, helpText } = require('../options');
-const { render, formatOfFile, DEFAULT_FORMAT, TABLE_TOP } = require('../../report/render');
+const { render, formatOfFile, hasSummary, DEFAULT_FORMAT, TABLE_TOP } = require('../../report/render');
+const { whereCounts, whereCountText } = require('../../report/where-fields');
 const { normaliseSymbol } = require('../../symbols');
 const { terminalText } = require('../../escape');
 const { writeReportFile, checkReportFile } = require('../output');
@@ -44,6 +45,7 @@ async function run(argv, io) {
     minValue: values['min-value'],
     onlyPassing: values['only-passing'],
     only: only && [...only],
+    where: values.where,
     sort: values.sort,
     columns: values.columns,
   };
@@ -58,6 +60,10 @@ async function run(argv, io) {
   if (values.output !== undefined) writeReportFile(values.output, text);
   else io.stdout.write(text);
   warnSkipped(result, io);
+  // A report without a summary of its own (CSV, JSON Lines) keeps to its
+  // rows: how many passed --where is said on stderr.
+  const counts = whereCounts(result, result.settings.view);
+  if (counts !== null && !hasSummary(format)) io.stderr.write(`velmorant: ${whereCountText(counts)}\n`);
   if (only) {
     const known = new Set([...result.rated, ...result.unrated].map((r) => r.symbol));
     const missing = [...only].filter((s) => !known.has(s));

@@ -4,6 +4,7 @@
 
 const { fail } = require('../options');
 const { UnknownColumnError, BENCHMARK_COLUMNS } = require('../../report/columns');
+const { WhereOptionError } = require('../../report/where-fields');
 const { collectInputs } = require('../../inputs/collect');
 const { describeSkip, plural } = require('../../report/render');
 const { terminalText } = require('../../escape');
@@ -17,6 +18,13 @@ function sampleSettings(values) {
   if (values['sample-years'] !== undefined) out.years = values['sample-years'];
   if (values['sample-seed'] !== undefined) out.seed = values['sample-seed'];
   return out;
+}
+
+// For a column a run without --benchmark lacks: that --benchmark brings it.
+function benchmarkHint(values, name) {
+  const wanted = String(name).toLowerCase();
+  if (values.benchmark !== undefined || !BENCHMARK_COLUMNS.some((c) => c.name.toLowerCase() === wanted)) return '';
+  return ` (${name} is a column of a screen with --benchmark SYMBOL)`;
 }
 
 // Screens the universe the options describe; `view` (screen only) says
@@ -51,11 +59,16 @@ async function screenUniverse(values, paths, io, view = {}) {
     // A column the run does not have, named by --columns or --sort; one
     // of those a benchmark brings is named as such.
     if (err instanceof UnknownColumnError) {
-      const needsBenchmark = values.benchmark === undefined && BENCHMARK_COLUMNS.some((c) => c.name.toLowerCase() === String(err.column).toLowerCase());
-      const hint = needsBenchmark ? ` (${err.column} is a column of a screen with --benchmark SYMBOL)` : '';
-      fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}${hint}`);
+      fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}${benchmarkHint(values, err.column)}`);
     }
     if (err instanceof BenchmarkError) fail(`--benchmark ${err.symbol}: ${err.reason}`, { pointer: false });
+    // A --where that cannot be read: the expression with carets under the
+    // fault.
+    if (err instanceof WhereOptionError) {
+      const { message, offset, length } = err.whereError;
+      const hint = /^unknown field/.test(message) ? benchmarkHint(values, String(values.where).slice(offset, offset + length)) : '';
+      fail(`--where: ${message}${hint}`, { pointer: false, detail: `${err.whereError.caretText('  ')}\n` });
+    }
     throw err;
   } finally {
     progress.close();

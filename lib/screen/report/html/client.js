@@ -2,8 +2,9 @@
    chart panel of the selected symbol. It reads its data from the page's
    JSON element and writes text into the page only through textContent.
    Prices are written by velmorantText, the screener's own price-text.js,
-   which the report places ahead of this script. */
-(function (prices) {
+   and the Where box is read by velmorantWhere, its where.js, both of which
+   the report places ahead of this script. */
+(function (prices, whereLib) {
   'use strict';
 
   var data = JSON.parse(document.getElementById('report-data').textContent);
@@ -606,15 +607,51 @@
     });
   }
 
+  /* ---- the Where box ----------------------------------------------------
+     The fields it can name are those of the page's data, read from each
+     row as the screen wrote them (a missing value is null). While the
+     text cannot be read, the caret message shows under the box and the
+     last expression that could be read keeps filtering. */
+  var whereFields = new Map();
+  (data.whereFields || []).forEach(function (f) {
+    whereFields.set(f.name, { type: f.type, aliases: f.aliases || [], value: function (r) { return r[f.name]; } });
+  });
+  var whereTest = null;
+
+  function showWhereError(err) {
+    var box = byId('where-error');
+    byId('where').setAttribute('aria-invalid', err ? 'true' : 'false');
+    box.hidden = !err;
+    box.textContent = err ? err.message + '\n' + err.caretText('') : '';
+  }
+
+  function readWhere() {
+    var text = byId('where').value;
+    if (text.trim() === '') {
+      whereTest = null;
+      showWhereError(null);
+      return;
+    }
+    try {
+      whereTest = whereLib.compileWhere(text, whereFields).test;
+      showWhereError(null);
+    } catch (err) {
+      if (!(err instanceof whereLib.WhereError)) throw err;
+      showWhereError(err);
+    }
+  }
+
   function applyFilter() {
     var text = byId('filter').value.trim().toUpperCase();
     var visibleCount = 0;
     trs.forEach(function (tr) {
-      var hide = text !== '' && rows[rowIndex(tr)].symbol.toUpperCase().indexOf(text) === -1;
+      var row = rows[rowIndex(tr)];
+      var hide = (text !== '' && row.symbol.toUpperCase().indexOf(text) === -1)
+        || (whereTest !== null && !whereTest(row));
       tr.hidden = hide;
       if (!hide) visibleCount++;
     });
-    byId('filter-count').textContent = text === '' ? '' : visibleCount + ' of ' + trs.length + ' shown';
+    byId('filter-count').textContent = text === '' && whereTest === null ? '' : visibleCount + ' of ' + trs.length + ' shown';
   }
 
   function moveSelection(step) {
@@ -636,6 +673,15 @@
       if (th) sortBy(th);
     });
     byId('filter').addEventListener('input', applyFilter);
+    byId('where').addEventListener('input', function () {
+      readWhere();
+      applyFilter();
+    });
+    if (data.where !== null && data.where !== undefined) {
+      byId('where').value = data.where;
+      readWhere();
+      applyFilter();
+    }
     document.addEventListener('keydown', function (event) {
       if (event.target instanceof HTMLInputElement) return;
       if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
@@ -694,4 +740,4 @@
       return out;
     },
   });
-}(velmorantText));
+}(velmorantText, velmorantWhere));
