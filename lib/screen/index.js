@@ -7,6 +7,7 @@ const { collectInputs } = require('./inputs/collect');
 const { screen } = require('./screen');
 const rank = require('./rate/rank');
 const { normaliseSymbol, symbolFromFileName } = require('./symbols');
+const { BenchmarkError } = require('./inputs/benchmark');
 
 module.exports = {
   readBarsFile: csv.readBarsFile,
@@ -14,6 +15,7 @@ module.exports = {
   InputError: csv.InputError,
   collectInputs,
   screen,
+  BenchmarkError,
   rsRatings: rank.rsRatings,
   trendChecks: rank.trendChecks,
   fromHighPct: rank.fromHighPct,

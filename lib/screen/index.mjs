@@ -7,6 +7,7 @@ export const {
   InputError,
   collectInputs,
   screen,
+  BenchmarkError,
   rsRatings,
   trendChecks,
   fromHighPct,

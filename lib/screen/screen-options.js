@@ -13,6 +13,7 @@ const { paramsVector, describe, PARAM_NAMES } = require('../api');
 const { DATE_FORMATS } = require('./read/fields');
 const { checkSampleOptions } = require('./inputs/sample');
 const { TREND_KINDS } = require('./rate/rank');
+const { benchmarkSymbol } = require('./inputs/benchmark');
 
 const PARSERS = ['auto', 'csv-parse'];
 
@@ -135,6 +136,20 @@ const SCREEN_OPTIONS = {
     kind: (v) => v === null || typeof v === 'string',
   },
   top: wholeNumber(0),
+  benchmark: {
+    expects: 'one symbol of the screened data, such as \'SPY\', to measure the others against',
+    kind: (v) => typeof v === 'string',
+    allowed: (v) => {
+      try {
+        benchmarkSymbol(v);
+        return true;
+      } catch (err) {
+        if (err instanceof RangeError) return false;
+        throw err;
+      }
+    },
+    convert: benchmarkSymbol,
+  },
   onProgress: {
     expects: 'a function (done, total)',
     kind: (v) => typeof v === 'function',

@@ -36,6 +36,8 @@ function frozenList(values) {
 //                WhereOptionError)
 //   workers, workerMemoryMb, partBytes  as given (undefined: the pool's
 //                and the splitter's own choice)
+//   benchmark    null without one; { symbol } until it is read, then
+//                withBenchmark's { symbol, file, dates, close }
 function screenSettings(options = {}) {
   const paths = options.paths || [];
   const fromFiles = paths.length > 0 || Boolean(options.inputs);
@@ -51,6 +53,9 @@ function screenSettings(options = {}) {
     workers: options.workers,
     workerMemoryMb: options.workerMemoryMb,
     partBytes: options.partBytes,
+    // The symbol until the benchmark is read (withBenchmark): the run's
+    // columns depend on whether it has one.
+    benchmark: options.benchmark === undefined ? null : Object.freeze({ symbol: options.benchmark }),
   };
   // The columns the run has follow from its other settings.
   const catalogue = columnCatalogue({ settings });
@@ -72,6 +77,14 @@ function screenSettings(options = {}) {
   return Object.freeze(settings);
 }
 
+// The settings with the benchmark of --benchmark (inputs/benchmark.js's
+// readBenchmark: { symbol, file, dates, close }): the workers measure every
+// symbol against its dates and closes, which travel to them as typed arrays
+// with the rest of the settings.
+function withBenchmark(settings, benchmark) {
+  return Object.freeze({ ...settings, benchmark });
+}
+
 // The record parameters by name ({ lookbackBars: 253, ... }).
 function namedParams(settings) {
   const named = {};
@@ -90,7 +103,10 @@ function taskContext(settings) {
     dateFormat: settings.read.dateFormat,
     seed: settings.sample ? settings.sample.seed : 0,
     calendar: settings.sample ? sampleCalendar(settings.sample) : null,
+    // The benchmark's dates and closes, once read (withBenchmark).
+    benchmark: settings.benchmark && settings.benchmark.dates
+      ? { dates: settings.benchmark.dates, close: settings.benchmark.close } : null,
   };
 }
 
-module.exports = { screenSettings, namedParams, taskContext };
+module.exports = { screenSettings, withBenchmark, namedParams, taskContext };

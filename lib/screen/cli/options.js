@@ -13,6 +13,8 @@ const {
 } = require('../rate/rank');
 const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
+const { benchmarkSymbol } = require('../inputs/benchmark');
+const { BENCHMARK_FIELDS } = require('../run/benchmark');
 const { FORMATS, FORMAT_EXTENSIONS, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
 const { columnCatalogue, isSortable } = require('../report/columns');
 
@@ -131,6 +133,16 @@ function parseSymbolList(text, flag) {
   return symbols;
 }
 
+// --benchmark SYMBOL: one symbol, normalised.
+function parseBenchmark(text, flag) {
+  try {
+    return benchmarkSymbol(text);
+  } catch (err) {
+    if (err instanceof RangeError) fail(`${flag}: ${err.message}`);
+    throw err;
+  }
+}
+
 // A column name as written: letters, digits, _ and -, starting with a
 // letter. Whether the run has the column is decided when its settings are
 // made (settings.js), where the run's columns are known.
@@ -195,7 +207,7 @@ const OPTIONS = {
   },
   columns: {
     type: 'string', arg: 'NAME,...', commands: ['screen'], parse: parseColumns,
-    help: () => `the columns of the table and the CSV, in this order, named in any case (rs is rating): ${columnNames()}; json and jsonl always carry every column`,
+    help: () => `the columns of the table and the CSV, in this order, named in any case (rs is rating): ${columnNames()}, and with --benchmark ${BENCHMARK_FIELDS.join(', ')}; json and jsonl always carry every column`,
   },
   only: {
     type: 'string', arg: 'SYM,...', commands: ['screen'], parse: parseSymbolList,
@@ -236,6 +248,10 @@ const OPTIONS = {
   'max-stale': {
     type: 'string', arg: 'N', commands: UNIVERSE, parse: integer(0, 1e6),
     help: `a symbol whose last bar is more than N weekdays before the universe's latest bar is not rated (default ${DEFAULT_MAX_STALE_WEEKDAYS})`,
+  },
+  benchmark: {
+    type: 'string', arg: 'SYMBOL', commands: UNIVERSE, parse: parseBenchmark,
+    help: `measure every symbol against SYMBOL, a symbol of the screened data with a file of its own (an index fund, say), on the dates the two share: ${BENCHMARK_FIELDS.join(', ')}; SYMBOL itself is not rated (status BENCHMARK)`,
   },
   'date-format': {
     type: 'string', arg: 'ORDER', commands: UNIVERSE, parse: choice(DATE_FORMATS),

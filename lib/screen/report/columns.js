@@ -41,8 +41,10 @@
 // the run's catalogue.
 
 const { priceText } = require('./price-text');
+const { editDistance } = require('../edit-distance');
 const { failedCheckNames, warningsOf, sourceFile, trendText, fixed, humanValue } = require('./row-text');
 const { FIELD_NAMES, FIELD } = require('../run/fields');
+const { BENCHMARK_FIELDS, BENCHMARK_AT, REL_PERF_BARS } = require('../run/benchmark');
 const { PARAM } = require('../../api');
 
 const oneDecimal = (v) => fixed(v, 1);
@@ -147,6 +149,26 @@ function makeColumn(c) {
 
 const COLUMN = Object.freeze(Object.fromEntries(COLUMNS.map((c) => [c.name, makeColumn(c)])));
 
+// The fields against a benchmark (run/benchmark.js) as columns, which a
+// run has when it has a benchmark: each reads the row's `relative` (screen.js),
+// and a symbol not rated has none of them.
+const BENCHMARK_COLUMN_TEXT = {
+  rsLine: { label: 'RS line', type: 'number', unit: 'ratio', text: priceText },
+  rsLineHigh: { label: 'RS high', type: 'flag', text: (v) => (v === true ? 'yes' : v === false ? 'no' : '-') },
+  ...Object.fromEntries(REL_PERF_BARS.map((k) => [`relPerf${k}`, { label: `Rel ${k}`, type: 'number', unit: 'percent' }])),
+};
+const BENCHMARK_COLUMNS = Object.freeze(BENCHMARK_FIELDS.map((name) => {
+  const at = BENCHMARK_AT[name];
+  const value = BENCHMARK_COLUMN_TEXT[name].type === 'flag'
+    ? (r) => (r.relative ? r.relative[at] === 1 : null)
+    : (r) => (r.relative ? r.relative[at] : NaN);
+  return makeColumn({ name, ...BENCHMARK_COLUMN_TEXT[name], value });
+}));
+
+function benchmarkColumns(result) {
+  return result.settings && result.settings.benchmark ? BENCHMARK_COLUMNS : [];
+}
+
 // The columns each output carries by default, in its order. The fields
 // come last in every output that has them (they were added after the
 // others), and the text table has none of them unless --columns asks.
@@ -180,6 +202,7 @@ const OUTPUTS = {
 };
 
 const columnsOf = (output) => Object.freeze(OUTPUTS[output].map((name) => COLUMN[name]));
+const FIXED_OUTPUT_COLUMNS = Object.freeze(Object.fromEntries(Object.keys(OUTPUTS).map((output) => [output, columnsOf(output)])));
 
 // Whether --sort can order rows by a column.
 function isSortable(c) {
@@ -213,14 +236,34 @@ const FIELD_OF_SLOT = Object.freeze(Object.fromEntries(COLUMNS.filter((c) => c.s
 // the run's result (or of { settings } before the run, when --columns and
 // --sort are checked) returning the columns (makeColumn's) it adds, none
 // when the run has nothing for it. The names must not clash with others.
-const RUN_COLUMN_SOURCES = [];
+const RUN_COLUMN_SOURCES = [benchmarkColumns];
+
+// The columns the run's sources add, in their order.
+function runColumns(result) {
+  const added = [];
+  for (const source of RUN_COLUMN_SOURCES) added.push(...source(result));
+  return added;
+}
+
+// The outputs that carry the run's own columns after their fixed ones
+// (the text table shows them when --columns names them).
+const RUN_COLUMN_OUTPUTS = new Set(['csv', 'json', 'jsonl', 'page']);
+
+// The columns `output` carries for a run: its fixed ones (OUTPUTS), then
+// for the outputs of RUN_COLUMN_OUTPUTS the run's own.
+function outputColumns(output, result) {
+  const fixed = FIXED_OUTPUT_COLUMNS[output];
+  if (!RUN_COLUMN_OUTPUTS.has(output) || !result) return fixed;
+  const added = runColumns(result);
+  return added.length === 0 ? fixed : Object.freeze([...fixed, ...added]);
+}
 
 // The columns of a run: { columns, find(name) }, `columns` the fixed ones
 // then the run's own, `find` a column by its name or an alias in any case
 // (undefined for none). `result` may be null: the fixed columns only.
 function columnCatalogue(result = null) {
   const columns = [...COLUMNS.map((c) => COLUMN[c.name])];
-  if (result !== null) for (const source of RUN_COLUMN_SOURCES) columns.push(...source(result));
+  if (result !== null) columns.push(...runColumns(result));
   const byName = new Map();
   for (const c of columns) {
     for (const name of [c.name, ...c.aliases]) {
@@ -234,21 +277,6 @@ function columnCatalogue(result = null) {
     find: (name) => byName.get(String(name).toLowerCase()),
     names: Object.freeze([...byName.keys()]),
   });
-}
-
-// Edits (insertions, deletions, substitutions, swaps of neighbours) that
-// turn a into b.
-function editDistance(a, b) {
-  const d = Array.from({ length: a.length + 1 }, (_, i) => [i, ...new Array(b.length).fill(0)]);
-  for (let j = 1; j <= b.length; j++) d[0][j] = j;
-  for (let i = 1; i <= a.length; i++) {
-    for (let j = 1; j <= b.length; j++) {
-      const cost = a[i - 1] === b[j - 1] ? 0 : 1;
-      d[i][j] = Math.min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost);
-      if (i > 1 && j > 1 && a[i - 1] === b[j - 2] && a[i - 2] === b[j - 1]) d[i][j] = Math.min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  }
-  return d[a.length][b.length];
 }
 
 // The column name closest to `name` (in any case), if one is close enough
@@ -314,13 +342,16 @@ function rowObject(columns, row, unrated = false) {
 module.exports = {
   COLUMN,
   COLUMN_TYPES,
-  TABLE_COLUMNS: columnsOf('table'),
-  CSV_COLUMNS: columnsOf('csv'),
-  JSON_COLUMNS: columnsOf('json'),
-  JSONL_COLUMNS: columnsOf('jsonl'),
-  JSON_UNRATED_COLUMNS: columnsOf('jsonUnrated'),
-  JSON_PARTIAL_COLUMNS: columnsOf('jsonPartial'),
-  PAGE_COLUMNS: columnsOf('page'),
+  TABLE_COLUMNS: FIXED_OUTPUT_COLUMNS.table,
+  CSV_COLUMNS: FIXED_OUTPUT_COLUMNS.csv,
+  JSON_COLUMNS: FIXED_OUTPUT_COLUMNS.json,
+  JSONL_COLUMNS: FIXED_OUTPUT_COLUMNS.jsonl,
+  JSON_UNRATED_COLUMNS: FIXED_OUTPUT_COLUMNS.jsonUnrated,
+  JSON_PARTIAL_COLUMNS: FIXED_OUTPUT_COLUMNS.jsonPartial,
+  PAGE_COLUMNS: FIXED_OUTPUT_COLUMNS.page,
+  BENCHMARK_COLUMNS,
+  outputColumns,
+  runColumns,
   SORT_COLUMNS,
   RUN_COLUMN_SOURCES,
   UnknownColumnError,

@@ -16,7 +16,7 @@ const {
   selectRows, selectUnrated, selectSkipped, checkList, warningsOf, describeSkip, plural, describeSource,
 } = require('./render');
 const {
-  TABLE_COLUMNS, PAGE_COLUMNS, rowObject, isNumeric, columnLabel, FIELD_OF_SLOT, columnCatalogue,
+  TABLE_COLUMNS, outputColumns, rowObject, isNumeric, columnLabel, FIELD_OF_SLOT, columnCatalogue,
 } = require('./columns');
 const { whereFields, whereCounts, whereCountText, compiledWhere } = require('./where-fields');
 const { namedParams } = require('../settings');
@@ -37,15 +37,16 @@ function pageChecks(result) {
   }));
 }
 
-// The columns of the page's data: its own, and any other column of the run
-// that --where reads, so that the expression reads the same values on the
-// page.
+// The columns of the page's data: its own with the run's (columns.js's
+// outputColumns), and any other column of the run that --where reads, so
+// that the expression reads the same values on the page.
 function modelColumns(result, view) {
-  const names = new Set(PAGE_COLUMNS.map((c) => c.name));
-  if (typeof view.where !== 'string') return PAGE_COLUMNS;
+  const own = outputColumns('page', result);
+  const names = new Set(own.map((c) => c.name));
+  if (typeof view.where !== 'string') return own;
   const catalogue = columnCatalogue(result);
   const extra = compiledWhere(result, view.where).fields.filter((name) => !names.has(name));
-  return [...PAGE_COLUMNS, ...extra.map((name) => catalogue.find(name))];
+  return [...own, ...extra.map((name) => catalogue.find(name))];
 }
 
 // The fields the page's Where box can name: the columns of the page's
@@ -145,11 +146,14 @@ function renderHtml(result, view = result.settings.view, options = {}) {
   const models = rows.map((r) => rowModel(columns, r));
 
   const bars = barsForShownRows(result, rows);
+  const rsLine = columns.find((c) => c.name === 'rsLine');
   const years = options.chartYears ?? DEFAULT_CHART_YEARS;
   const charts = rows.map((r, i) => {
     const chart = bars[i] === null
       ? { note: 'no chart: the bars could not be read again' }
-      : chartPayload(bars[i], r.record, params, { years, highWindow: params[PARAM.highWindow] });
+      : chartPayload(bars[i], r.record, params, {
+        years, highWindow: params[PARAM.highWindow], benchmark: settings.benchmark || null, rsLine: rsLine && rsLine.value(r),
+      });
     if (chart.note && options.strictCharts) throw new Error(`${r.symbol}: ${chart.note}`);
     return chart;
   });
@@ -163,6 +167,8 @@ function renderHtml(result, view = result.settings.view, options = {}) {
     rows: models,
     charts,
   };
+  // The RS line's panel is drawn only for a screen with a benchmark.
+  if (settings.benchmark) data.benchmark = settings.benchmark.symbol;
   const library = chartLibraryText();
   const client = scriptElementText([
     sharedScript('./price-text', 'velmorantText'),

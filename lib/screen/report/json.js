@@ -7,7 +7,7 @@
 
 const { PARAM_NAMES } = require('../../api');
 const { selectRows, selectUnrated } = require('./render');
-const { JSON_COLUMNS, JSON_UNRATED_COLUMNS, JSON_PARTIAL_COLUMNS, rowObject } = require('./columns');
+const { JSON_UNRATED_COLUMNS, JSON_PARTIAL_COLUMNS, rowObject, outputColumns } = require('./columns');
 const { whereCounts } = require('./where-fields');
 const { engine } = require('../../engine');
 
@@ -15,9 +15,11 @@ function jsonNumber(key, value) {
   return typeof value === 'number' && !Number.isFinite(value) ? null : value;
 }
 
-// A rated row: its columns, then the whole record.
-function ratedObject(result, r) {
-  return { ...rowObject(JSON_COLUMNS, r), record: r.record };
+// A rated row: its columns (JSON's own, then the run's: columns.js's
+// outputColumns, which `columns` may give once for many rows), then the
+// whole record.
+function ratedObject(result, r, columns = outputColumns('json', result)) {
+  return { ...rowObject(columns, r), record: r.record };
 }
 
 // A symbol not rated; one whose history is too short for a record also
@@ -32,6 +34,7 @@ function unratedObject(u) {
 
 function render(result, view = {}) {
   const rows = selectRows(result, view);
+  const columns = outputColumns('json', result);
   const params = {};
   PARAM_NAMES.forEach((name, i) => { params[name] = result.params[i]; });
   // With --where: { expression, passed, rated }, how many rated rows it
@@ -53,7 +56,7 @@ function render(result, view = {}) {
       engine,
     },
     ...(result.files ? { files: result.files } : {}),
-    rated: rows.map((r) => ratedObject(result, r)),
+    rated: rows.map((r) => ratedObject(result, r, columns)),
     notRated: selectUnrated(result, view).map(unratedObject),
     skipped: result.skipped,
     clashes: result.clashes ?? [],

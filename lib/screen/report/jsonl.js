@@ -5,13 +5,14 @@
 
 const { selectRows, selectUnrated } = require('./render');
 const { unratedObject, jsonNumber } = require('./json');
-const { JSONL_COLUMNS } = require('./columns');
+const { outputColumns } = require('./columns');
 
 function render(result, view = {}) {
   const lines = [];
+  const columns = outputColumns('jsonl', result);
   for (const r of selectRows(result, view)) {
     const o = { rated: true };
-    for (const c of JSONL_COLUMNS) o[c.name] = c.value(r);
+    for (const c of columns) o[c.name] = c.value(r);
     lines.push(JSON.stringify(o, jsonNumber));
   }
   for (const u of selectUnrated(result, view)) lines.push(JSON.stringify({ rated: false, ...unratedObject(u) }, jsonNumber));

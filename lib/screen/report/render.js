@@ -6,7 +6,7 @@
 
 const path = require('path');
 const {
-  SORT_COLUMNS, TABLE_COLUMNS, CSV_COLUMNS, columnCatalogue, resolveColumnNames, sortsDescending,
+  SORT_COLUMNS, columnCatalogue, resolveColumnNames, sortsDescending, outputColumns,
 } = require('./columns');
 const { compiledWhere } = require('./where-fields');
 const {
@@ -71,9 +71,10 @@ function selectRows(result, {
 }
 
 // The columns of the table or the CSV (`output`): those --columns names
-// (view.columns, names of the run's columns), or the output's own.
+// (view.columns, names of the run's columns), or the output's own
+// (columns.js's outputColumns: the CSV's with the run's own after them).
 function shownColumns(result, view, output) {
-  if (!view || !view.columns) return output === 'csv' ? CSV_COLUMNS : TABLE_COLUMNS;
+  if (!view || !view.columns) return outputColumns(output, result);
   const catalogue = columnCatalogue(result);
   return resolveColumnNames(view.columns, catalogue).map((name) => catalogue.find(name));
 }
