@@ -131,6 +131,12 @@ export interface ScreenOptions {
    * every column whatever this says.
    */
   columns?: string[] | null;
+  /**
+   * A symbol of the screened data (a file of its own, or a symbol of the
+   * sample) to measure every other symbol against; it is not rated itself
+   * (status 'BENCHMARK'). One that cannot serve is a BenchmarkError.
+   */
+  benchmark?: string;
   onProgress?: (done: number, total: number) => void;
   /** Groups of symbols, as readGroupsFile reads them: every row gets its group fields and its group's rating and rank. */
   groups?: Groups;
@@ -170,6 +176,13 @@ export interface GroupFields {
   groupRank?: number | null;
 }
 
+/** Why the benchmark option cannot be used: not among the inputs, unreadable, too short, a close not above zero... */
+export class BenchmarkError extends Error {
+  /** The benchmark's name, normalised. */
+  readonly symbol: string;
+  readonly reason: string;
+}
+
 /** The settings of one screen, made once from its options and frozen. */
 export interface ScreenSettings {
   /** The files and folders given (empty for the sample). */
@@ -202,6 +215,13 @@ export interface ScreenSettings {
   readonly groups: { readonly file: string | null; readonly columns: readonly string[] } | null;
   /** The earlier screen compared with, or null. */
   readonly diff: { readonly file: string | null; readonly format: string | null } | null;
+  /** The benchmark's dates (YYYYMMDD) and closes as read, or null without one; file is null for the sample. */
+  readonly benchmark: {
+    readonly symbol: string;
+    readonly file: string | null;
+    readonly dates: Int32Array;
+    readonly close: Float64Array;
+  } | null;
 }
 
 /** The trend filter's checks with the EMAs (trend 'ema', the default). */
@@ -263,6 +283,11 @@ interface SymbolRow extends GroupFields {
   record: DecodedRecord;
   /** The fields (ScreenFields), in the order of FIELD_NAMES. */
   fields: Float64Array;
+  /**
+   * With a benchmark: rsLine, rsLineHigh (1 or 0), relPerf63, relPerf126 and
+   * relPerf252 in that order (docs/indicators.md, "Benchmark fields").
+   */
+  relative?: Float64Array;
   /** What the checks of the symbol's bars found, as plain text; empty when nothing. */
   warnings: string[];
 }
@@ -279,7 +304,8 @@ export interface RatedRow extends SymbolRow {
 
 export interface UnratedRow extends SymbolRow {
   /** BAD_BAR: a bar whose close lies outside its low-high range (or low above high), named in `reason`. */
-  status: 'SHORT_HISTORY' | 'BAD_PRICE' | 'OK' | 'STALE' | 'BAD_BAR';
+  /** BENCHMARK: the symbol of the benchmark option, the yardstick of the others. */
+  status: 'SHORT_HISTORY' | 'BAD_PRICE' | 'OK' | 'STALE' | 'BAD_BAR' | 'BENCHMARK';
   reason: string;
   /**
    * For a history too short for a record (SHORT_HISTORY, at least one bar):

@@ -10,6 +10,7 @@ const { RESERVED_NAMES } = require('./report/columns');
 const { screen } = require('./screen');
 const rank = require('./rate/rank');
 const { normaliseSymbol, symbolFromFileName } = require('./symbols');
+const { BenchmarkError } = require('./inputs/benchmark');
 
 module.exports = {
   readBarsFile: csv.readBarsFile,
@@ -21,6 +22,7 @@ module.exports = {
   readGroupsFile: (file, options = { reserved: RESERVED_NAMES }) => readGroupsFile(file, options),
   parseGroups: (text, file, options = { reserved: RESERVED_NAMES }) => parseGroups(text, file, options),
   screen,
+  BenchmarkError,
   rsRatings: rank.rsRatings,
   trendChecks: rank.trendChecks,
   fromHighPct: rank.fromHighPct,

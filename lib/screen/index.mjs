@@ -9,6 +9,7 @@ export const {
   readGroupsFile,
   parseGroups,
   screen,
+  BenchmarkError,
   rsRatings,
   trendChecks,
   fromHighPct,

@@ -15,6 +15,7 @@ const { checkSampleOptions } = require('./inputs/sample');
 const { TREND_KINDS } = require('./rate/rank');
 const { RESERVED_NAMES } = require('./report/columns');
 const { columnNameProblem } = require('./inputs/groups-file');
+const { benchmarkSymbol } = require('./inputs/benchmark');
 
 const PARSERS = ['auto', 'csv-parse'];
 
@@ -157,6 +158,20 @@ const SCREEN_OPTIONS = {
     expects: 'an earlier screen as readPreviousScreen returns it: { file, format, symbols } with symbols the rows it showed, in order',
     kind: isPrevious,
     allowed: (v) => new Set(v.symbols).size === v.symbols.length,
+  },
+  benchmark: {
+    expects: 'one symbol of the screened data, such as \'SPY\', to measure the others against',
+    kind: (v) => typeof v === 'string',
+    allowed: (v) => {
+      try {
+        benchmarkSymbol(v);
+        return true;
+      } catch (err) {
+        if (err instanceof RangeError) return false;
+        throw err;
+      }
+    },
+    convert: benchmarkSymbol,
   },
   onProgress: {
     expects: 'a function (done, total)',

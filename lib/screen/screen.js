@@ -15,7 +15,8 @@ const { checkScreenOptions } = require('./screen-options');
 const { SKIPPED_ROWS } = require('./read/skipped-rows');
 const { rsRatings, trendChecks, rowValue, fromHighPct, isStale } = require('./rate/rank');
 const { rateGroups } = require('./rate/groups');
-const { screenSettings, taskContext } = require('./settings');
+const { screenSettings, withBenchmark, taskContext } = require('./settings');
+const { readBenchmark } = require('./inputs/benchmark');
 
 function unratedReason(decoded, entry, params) {
   if (decoded.status === STATUS_SHORT_HISTORY) {
@@ -31,9 +32,11 @@ function unratedReason(decoded, entry, params) {
 
 // The part of a symbol's report row that depends on its own bars alone:
 // `fields` are its fields (run/fields.js, a view of the worker's pack, read
-// by the column table), `warnings` what the checks of its bars found (plain
-// text, possibly none), `partial` what a history too short for a record
-// still defines of it (task.js's partialRecord).
+// by the column table), `relative` its fields against the benchmark
+// (run/benchmark.js's benchmarkInto, in a screen with one), `warnings` what
+// the checks of its bars found (plain text, possibly none), `partial` what
+// a history too short for a record still defines of it (task.js's
+// partialRecord).
 function baseRow(e) {
   const record = decodeRecord(e.record);
   const row = {
@@ -47,7 +50,18 @@ function baseRow(e) {
     warnings: e.warnings || [],
   };
   if (e.partial) row.partial = e.partial;
+  if (e.relative) row.relative = e.relative;
   return row;
+}
+
+// The status of the benchmark's own row: the yardstick is not rated
+// among the symbols it measures.
+const BENCHMARK_STATUS = 'BENCHMARK';
+
+function benchmarkReason(benchmark, e) {
+  const from = benchmark.file !== null && e.file !== benchmark.file
+    ? `; read as the benchmark from ${benchmark.file}, screened from ${e.file}` : '';
+  return `the benchmark: the yardstick of rsLine and relPerf, not rated itself${from}`;
 }
 
 // Unpacks a file's records and starts their report rows as the result
@@ -131,6 +145,12 @@ function fileTasks(files, workers, partBytes) {
 //                only those trading at least minValue a day, in --sort
 //                order ({ key, direction }: any sortable column of the
 //                run), the first `top` of them
+//   benchmark    a symbol of the screened data (a file of its own, or a
+//                symbol of the sample) to measure every other symbol
+//                against; it is read before the workers start, and is not
+//                rated itself (status BENCHMARK). A benchmark that is not
+//                among the inputs, cannot be read or is too short is an
+//                error (inputs/benchmark.js's BenchmarkError)
 //   onProgress   (done, total) after each file or sample symbol
 // Returns { settings, source, rated, unrated, skipped, clashes, files,
 // notices, stats } (and params, nearHighPct and maxStale: the settings'):
@@ -158,7 +178,7 @@ async function screen(given) {
   // Every option is checked (and `params` made a vector) before anything
   // is read (screen-options.js); the settings are made from them once.
   const options = checkScreenOptions(given);
-  const settings = screenSettings(options);
+  let settings = screenSettings(options);
   const { paths, params, nearHighPct, maxStale, trend } = settings;
   const started = now();
 
@@ -167,18 +187,21 @@ async function screen(given) {
   let source;
   const notices = [];
   // Each worker makes its task context from its own copy of the settings.
-  const workerData = { settings };
-  // Workers boot (tens of milliseconds each) while the folders are walked.
+  let workerData = { settings };
+  // Workers boot (tens of milliseconds each) while the folders are walked,
+  // unless they are to carry a benchmark that is read after the walk.
   let booting = [];
+  let inputFiles = null;
   if (settings.sample === null) {
-    if (!options.inputs) {
+    if (!options.inputs && options.benchmark === undefined) {
       booting = startWorkers(poolSize(settings.workers, Infinity).size, { workerData, memoryMb: settings.workerMemoryMb });
     }
     try {
-      const { files, problems } = options.inputs || collectInputs(paths);
-      skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
-      tasks = fileTasks(files, poolSize(settings.workers, files.length).size, settings.partBytes);
-      source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
+      const inputs = options.inputs || collectInputs(paths);
+      inputFiles = inputs.files;
+      skipped = inputs.problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
+      tasks = fileTasks(inputFiles, poolSize(settings.workers, inputFiles.length).size, settings.partBytes);
+      source = { kind: 'files', paths: paths.slice(), files: inputFiles.length, unreadablePaths: inputs.problems.length };
     } catch (err) {
       for (const w of booting) w.terminate().catch(() => {});
       throw err;
@@ -192,6 +215,10 @@ async function screen(given) {
       kind: 'sample', symbols: sample.symbols, years: sample.years, seed: sample.seed,
       firstDate: formatDateKey(calendar[0]), lastDate: formatDateKey(calendar[calendar.length - 1]),
     };
+  }
+  if (options.benchmark !== undefined) {
+    settings = withBenchmark(settings, readBenchmark(options.benchmark, settings, inputFiles));
+    workerData = { settings };
   }
 
   const { size, notice } = poolSize(settings.workers, tasks.length);
@@ -270,12 +297,17 @@ async function screen(given) {
   for (const e of entries) if (e.lastDate > universeEnd) universeEnd = e.lastDate;
   const rated = [];
   const unrated = [];
+  const { benchmark } = settings;
   for (const e of entries) {
     // Properties are added in place (not spread into a new object): a
     // universe may hold hundreds of thousands of symbols.
     const row = e.row || baseRow(e);
     const { record } = row;
-    if (e.badBar) {
+    if (benchmark !== null && e.symbol === benchmark.symbol) {
+      row.status = BENCHMARK_STATUS;
+      row.reason = benchmarkReason(benchmark, e);
+      unrated.push(row);
+    } else if (e.badBar) {
       // A bar that cannot be true: whatever the record says was computed
       // from it.
       row.status = 'BAD_BAR';

@@ -38,6 +38,8 @@ function frozenList(values) {
 //                and the splitter's own choice)
 //   groups       { file, columns } of the groups file given, or null
 //   diff         { file, format } of the earlier screen given, or null
+//   benchmark    null without one; { symbol } until it is read, then
+//                withBenchmark's { symbol, file, dates, close }
 function screenSettings(options = {}) {
   const paths = options.paths || [];
   const fromFiles = paths.length > 0 || Boolean(options.inputs);
@@ -57,6 +59,9 @@ function screenSettings(options = {}) {
     // their values stay with screen() and the result.
     groups: options.groups ? Object.freeze({ file: options.groups.file ?? null, columns: frozenList(options.groups.columns) }) : null,
     diff: options.previous ? Object.freeze({ file: options.previous.file ?? null, format: options.previous.format ?? null }) : null,
+    // The symbol until the benchmark is read (withBenchmark): the run's
+    // columns depend on whether it has one.
+    benchmark: options.benchmark === undefined ? null : Object.freeze({ symbol: options.benchmark }),
   };
   // The columns the run has follow from its other settings.
   const catalogue = columnCatalogue({ settings });
@@ -78,6 +83,14 @@ function screenSettings(options = {}) {
   return Object.freeze(settings);
 }
 
+// The settings with the benchmark of --benchmark (inputs/benchmark.js's
+// readBenchmark: { symbol, file, dates, close }): the workers measure every
+// symbol against its dates and closes, which travel to them as typed arrays
+// with the rest of the settings.
+function withBenchmark(settings, benchmark) {
+  return Object.freeze({ ...settings, benchmark });
+}
+
 // The record parameters by name ({ lookbackBars: 253, ... }).
 function namedParams(settings) {
   const named = {};
@@ -96,7 +109,10 @@ function taskContext(settings) {
     dateFormat: settings.read.dateFormat,
     seed: settings.sample ? settings.sample.seed : 0,
     calendar: settings.sample ? sampleCalendar(settings.sample) : null,
+    // The benchmark's dates and closes, once read (withBenchmark).
+    benchmark: settings.benchmark && settings.benchmark.dates
+      ? { dates: settings.benchmark.dates, close: settings.benchmark.close } : null,
   };
 }
 
-module.exports = { screenSettings, namedParams, taskContext };
+module.exports = { screenSettings, withBenchmark, namedParams, taskContext };

@@ -14,13 +14,15 @@ const {
 const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
 const { MAX_GROUP_COLUMNS, SYMBOL_HEADERS } = require('../inputs/groups-file');
+const { benchmarkSymbol } = require('../inputs/benchmark');
+const { BENCHMARK_FIELDS } = require('../run/benchmark');
 const { FORMATS, FORMAT_EXTENSIONS, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
 const { columnCatalogue, isSortable } = require('../report/columns');
 
 // The config file presets are read from (presets.js looks for it).
 const CONFIG_NAME = 'velmorant.config.json';
 // What the options that add columns add, for --columns and --sort.
-const RUN_COLUMNS_HELP = 'with --groups also the group columns, groupRating and groupRank; with --diff change';
+const RUN_COLUMNS_HELP = 'with --groups the group columns, groupRating and groupRank; with --diff change';
 
 const EXIT = Object.freeze({ OK: 0, STRICT: 1, USAGE: 2, NO_INPUT: 3, FAILURE: 4 });
 
@@ -137,6 +139,16 @@ function parseSymbolList(text, flag) {
   return symbols;
 }
 
+// --benchmark SYMBOL: one symbol, normalised.
+function parseBenchmark(text, flag) {
+  try {
+    return benchmarkSymbol(text);
+  } catch (err) {
+    if (err instanceof RangeError) fail(`${flag}: ${err.message}`);
+    throw err;
+  }
+}
+
 // A column name as written: letters, digits, _ and -, starting with a
 // letter. Whether the run has the column is decided when its settings are
 // made (settings.js), where the run's columns are known.
@@ -201,7 +213,7 @@ const OPTIONS = {
   },
   columns: {
     type: 'string', arg: 'NAME,...', commands: ['screen'], parse: parseColumns,
-    help: () => `the columns of the table and the CSV, in this order, named in any case (rs is rating): ${columnNames()} (${RUN_COLUMNS_HELP}); json and jsonl always carry every column`,
+    help: () => `the columns of the table and the CSV, in this order, named in any case (rs is rating): ${columnNames()}; with --benchmark ${BENCHMARK_FIELDS.join(', ')}; ${RUN_COLUMNS_HELP}; json and jsonl always carry every column`,
   },
   only: {
     type: 'string', arg: 'SYM,...', commands: ['screen'], parse: parseSymbolList,
@@ -233,7 +245,7 @@ const OPTIONS = {
   },
   where: {
     type: 'string', arg: 'EXPR', commands: ['screen'],
-    help: 'only symbols for which EXPR holds, such as "rsiDaily > 60 and adx >= 25": any column of --columns but checks, failedChecks and warnings, in any case, numbers, "text", true, false, + - * /, < <= > >= == !=, and or not, parentheses, abs min max; a missing value makes a comparison false (see Filter expressions in the screener guide); the summary counts the symbols that pass',
+    help: 'only symbols for which EXPR holds, such as "rsiDaily > 60 and adx >= 25": any column of --columns but checks, failedChecks, warnings and change, in any case, numbers, "text", true, false, + - * /, < <= > >= == !=, and or not, parentheses, abs min max; a missing value makes a comparison false (see Filter expressions in the screener guide); the summary counts the symbols that pass',
   },
   strict: {
     type: 'boolean', commands: ['screen'],
@@ -254,6 +266,10 @@ const OPTIONS = {
   'max-stale': {
     type: 'string', arg: 'N', commands: UNIVERSE, parse: integer(0, 1e6),
     help: `a symbol whose last bar is more than N weekdays before the universe's latest bar is not rated (default ${DEFAULT_MAX_STALE_WEEKDAYS})`,
+  },
+  benchmark: {
+    type: 'string', arg: 'SYMBOL', commands: UNIVERSE, parse: parseBenchmark,
+    help: `measure every symbol against SYMBOL, a symbol of the screened data with a file of its own (an index fund, say), on the dates the two share: ${BENCHMARK_FIELDS.join(', ')}; SYMBOL itself is not rated (status BENCHMARK)`,
   },
   'date-format': {
     type: 'string', arg: 'ORDER', commands: UNIVERSE, parse: choice(DATE_FORMATS),

@@ -16,7 +16,7 @@ const {
   selectRows, selectUnrated, selectSkipped, checkList, warningsOf, describeSkip, plural, describeSource,
 } = require('./render');
 const {
-  TABLE_COLUMNS, PAGE_COLUMNS, rowObject, isNumeric, columnLabel, withRunColumns, FIELD_OF_SLOT, columnCatalogue,
+  TABLE_COLUMNS, outputColumns, rowObject, isNumeric, columnLabel, FIELD_OF_SLOT, columnCatalogue,
 } = require('./columns');
 const { whereFields, whereCounts, whereCountText, compiledWhere } = require('./where-fields');
 const { changesOf } = require('./changes');
@@ -40,11 +40,11 @@ function pageChecks(result) {
   }));
 }
 
-// The columns of the page's data: its own and the run's (withRunColumns),
-// and any other column of the run that --where reads, so that the
-// expression reads the same values on the page.
+// The columns of the page's data: its own with the run's (columns.js's
+// outputColumns), and any other column of the run that --where reads, so
+// that the expression reads the same values on the page.
 function modelColumns(result, view) {
-  const own = withRunColumns('page', PAGE_COLUMNS, result);
+  const own = outputColumns('page', result);
   const names = new Set(own.map((c) => c.name));
   if (typeof view.where !== 'string') return own;
   const catalogue = columnCatalogue(result);
@@ -62,7 +62,7 @@ function pageWhereFields(result, columns) {
 }
 
 // What the page knows of a rated row: the screen's own figures and checks
-// (and the run's columns, withRunColumns), and its warnings when it has
+// (and the run's columns, outputColumns), and its warnings when it has
 // any.
 function rowModel(columns, r) {
   const model = rowObject(columns, r);
@@ -99,7 +99,7 @@ function cellAttributes(c, m) {
 // The ranked table: the text table's columns, each heading naming the
 // row field the page's script sorts by.
 function tableHtml(result, rows, models) {
-  const columns = withRunColumns('table', TABLE_COLUMNS, result);
+  const columns = outputColumns('table', result);
   const head = columns.map((c) => `<th scope="col" data-key="${htmlText(c.name)}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(columnLabel(c, result))}</button></th>`).join('');
   const body = rows.map((r, i) => `<tr data-row="${i}">${columns.map((c) => `<td${cellAttributes(c, models[i])}>${htmlText(c.text(c.value(r), r, result))}</td>`).join('')}</tr>`).join('\n');
   return `<table id="ranked"><thead><tr>${head}</tr></thead><tbody>\n${body}\n</tbody></table>`;
@@ -155,11 +155,14 @@ function renderHtml(result, view = result.settings.view, options = {}) {
   const models = rows.map((r) => rowModel(columns, r));
 
   const bars = barsForShownRows(result, rows);
+  const rsLine = columns.find((c) => c.name === 'rsLine');
   const years = options.chartYears ?? DEFAULT_CHART_YEARS;
   const charts = rows.map((r, i) => {
     const chart = bars[i] === null
       ? { note: 'no chart: the bars could not be read again' }
-      : chartPayload(bars[i], r.record, params, { years, highWindow: params[PARAM.highWindow] });
+      : chartPayload(bars[i], r.record, params, {
+        years, highWindow: params[PARAM.highWindow], benchmark: settings.benchmark || null, rsLine: rsLine && rsLine.value(r),
+      });
     if (chart.note && options.strictCharts) throw new Error(`${r.symbol}: ${chart.note}`);
     return chart;
   });
@@ -173,6 +176,8 @@ function renderHtml(result, view = result.settings.view, options = {}) {
     rows: models,
     charts,
   };
+  // The RS line's panel is drawn only for a screen with a benchmark.
+  if (settings.benchmark) data.benchmark = settings.benchmark.symbol;
   const library = chartLibraryText();
   const client = scriptElementText([
     sharedScript('./price-text', 'velmorantText'),

@@ -7,9 +7,7 @@
 
 const { PARAM_NAMES } = require('../../api');
 const { selectRows, selectUnrated } = require('./render');
-const {
-  JSON_COLUMNS, JSON_UNRATED_COLUMNS, JSON_PARTIAL_COLUMNS, rowObject, withRunColumns,
-} = require('./columns');
+const { JSON_PARTIAL_COLUMNS, rowObject, outputColumns } = require('./columns');
 const { changesOf } = require('./changes');
 const { groupsJson } = require('./groups-section');
 const { changesJson } = require('./changes-section');
@@ -20,21 +18,19 @@ function jsonNumber(key, value) {
   return typeof value === 'number' && !Number.isFinite(value) ? null : value;
 }
 
-// The columns of a run's rows: { rated, unrated }, JSON's own with the
-// run's (columns.js's withRunColumns).
-function jsonColumns(result) {
-  return { rated: withRunColumns('json', JSON_COLUMNS, result), unrated: withRunColumns('jsonUnrated', JSON_UNRATED_COLUMNS, result) };
+// A rated row: its columns (JSON's own, then the run's: columns.js's
+// outputColumns, which `columns` may give once for many rows), then the
+// whole record.
+function ratedObject(result, r, columns = outputColumns('json', result)) {
+  return { ...rowObject(columns, r), record: r.record };
 }
 
-// A rated row: its columns, then the whole record.
-function ratedObject(columns, r) {
-  return { ...rowObject(columns.rated, r), record: r.record };
-}
-
-// A symbol not rated; one whose history is too short for a record also
-// has what that history defines, marked partial.
-function unratedObject(columns, u) {
-  const o = rowObject(columns.unrated, u, true);
+// A symbol not rated (its columns: JSON's own for it, then the run's that
+// every row has, which `columns` may give once for many); one whose
+// history is too short for a record also has what that history defines,
+// marked partial.
+function unratedObject(result, u, columns = outputColumns('jsonUnrated', result)) {
+  const o = rowObject(columns, u, true);
   if (!u.partial) return o;
   o.partial = true;
   for (const c of JSON_PARTIAL_COLUMNS) o[c.name] = c.partial(u);
@@ -45,7 +41,8 @@ function unratedObject(columns, u) {
 // earlier screen, `diff` and `dropped`.
 function render(result, view = {}) {
   const rows = selectRows(result, view);
-  const columns = jsonColumns(result);
+  const columns = outputColumns('json', result);
+  const unratedColumns = outputColumns('jsonUnrated', result);
   const params = {};
   PARAM_NAMES.forEach((name, i) => { params[name] = result.params[i]; });
   // With --where: { expression, passed, rated }, how many rated rows it
@@ -67,8 +64,8 @@ function render(result, view = {}) {
       engine,
     },
     ...(result.files ? { files: result.files } : {}),
-    rated: rows.map((r) => ratedObject(columns, r)),
-    notRated: selectUnrated(result, view).map((u) => unratedObject(columns, u)),
+    rated: rows.map((r) => ratedObject(result, r, columns)),
+    notRated: selectUnrated(result, view).map((u) => unratedObject(result, u, unratedColumns)),
     skipped: result.skipped,
     clashes: result.clashes ?? [],
     ...groupsJson(result),
@@ -77,4 +74,4 @@ function render(result, view = {}) {
   return `${JSON.stringify(doc, jsonNumber, 2)}\n`;
 }
 
-module.exports = { render, jsonColumns, ratedObject, unratedObject, jsonNumber };
+module.exports = { render, ratedObject, unratedObject, jsonNumber };

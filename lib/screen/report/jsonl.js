@@ -7,22 +7,22 @@
 // are reported on stderr only.
 
 const { selectRows, selectUnrated } = require('./render');
-const { jsonColumns, unratedObject, jsonNumber } = require('./json');
-const { JSONL_COLUMNS, withRunColumns } = require('./columns');
+const { unratedObject, jsonNumber } = require('./json');
+const { outputColumns } = require('./columns');
 const { changesOf } = require('./changes');
 const { groupsJsonLines } = require('./groups-section');
 const { changesJsonLines } = require('./changes-section');
 
 function render(result, view = {}) {
-  const columns = withRunColumns('jsonl', JSONL_COLUMNS, result);
-  const json = jsonColumns(result);
   const lines = [];
+  const columns = outputColumns('jsonl', result);
+  const unratedColumns = outputColumns('jsonUnrated', result);
   for (const r of selectRows(result, view)) {
     const o = { rated: true };
     for (const c of columns) o[c.name] = c.value(r);
     lines.push(JSON.stringify(o, jsonNumber));
   }
-  for (const u of selectUnrated(result, view)) lines.push(JSON.stringify({ rated: false, ...unratedObject(json, u) }, jsonNumber));
+  for (const u of selectUnrated(result, view)) lines.push(JSON.stringify({ rated: false, ...unratedObject(result, u, unratedColumns) }, jsonNumber));
   for (const o of [...groupsJsonLines(result), ...changesJsonLines(changesOf(result))]) lines.push(JSON.stringify(o, jsonNumber));
   return lines.length > 0 ? `${lines.join('\n')}\n` : '';
 }

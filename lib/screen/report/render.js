@@ -6,7 +6,7 @@
 
 const path = require('path');
 const {
-  SORT_COLUMNS, TABLE_COLUMNS, CSV_COLUMNS, columnCatalogue, resolveColumnNames, sortsDescending, withRunColumns,
+  SORT_COLUMNS, columnCatalogue, resolveColumnNames, sortsDescending, outputColumns,
 } = require('./columns');
 const { compiledWhere } = require('./where-fields');
 const {
@@ -98,10 +98,10 @@ function selectRows(result, view = {}) {
 }
 
 // The columns of the table or the CSV (`output`): those --columns names
-// (view.columns, names of the run's columns), or the output's own with
-// the run's columns (columns.js's withRunColumns).
+// (view.columns, names of the run's columns), or the output's own
+// (columns.js's outputColumns, with the run's columns).
 function shownColumns(result, view, output) {
-  if (!view || !view.columns) return withRunColumns(output, output === 'csv' ? CSV_COLUMNS : TABLE_COLUMNS, result);
+  if (!view || !view.columns) return outputColumns(output, result);
   const catalogue = columnCatalogue(result);
   return resolveColumnNames(view.columns, catalogue).map((name) => catalogue.find(name));
 }

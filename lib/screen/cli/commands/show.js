@@ -12,7 +12,8 @@ const { terminalText } = require('../../escape');
 const { humanValue, describeRow, failedChecks, warningsOf } = require('../../report/render');
 const { jsonNumber } = require('../../report/json');
 const { priceText, pairTexts, columnTexts } = require('../../report/price-text');
-const { PRICE_SLOTS } = require('../../report/columns');
+const { PRICE_SLOTS, BENCHMARK_COLUMNS } = require('../../report/columns');
+const { RS_HIGH_DATES } = require('../../run/benchmark');
 const { barsForShownRows } = require('../../report/chart-bars');
 const { namedParams } = require('../../settings');
 const { screenUniverse, warnSkipped } = require('./universe');
@@ -53,6 +54,24 @@ function columns(rows, right) {
   return rows.map((r) => `  ${r.map((c, i) => (right[i] ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join('  ')}`.trimEnd());
 }
 
+// What each field against the benchmark is, in words.
+function benchmarkMeaning(name, symbol) {
+  if (name === 'rsLine') return `close / ${symbol} close x 100, on the last date both have`;
+  if (name === 'rsLineHigh') return `the RS line at its highest of the last ${RS_HIGH_DATES} shared dates`;
+  const k = name.replace('relPerf', '');
+  return `percent change less ${symbol}'s, over ${k} shared dates`;
+}
+
+// The row's fields against the benchmark, by name, with the benchmark's
+// symbol; null in a screen without one.
+function benchmarkModel(result, row) {
+  const { benchmark } = result.settings;
+  if (!benchmark) return null;
+  const out = { symbol: benchmark.symbol };
+  for (const c of BENCHMARK_COLUMNS) out[c.name] = c.value(row);
+  return out;
+}
+
 // What `show` reports of a row, in full: the text and the JSON forms are
 // both written from it. `bars` is the symbol's series read again with the
 // screen's settings, or null.
@@ -82,6 +101,8 @@ function showModel(result, row, bars) {
     checks: row.checks ? describeRow(result, row).map(({ check, label, short, left, op, right, kind, pass }) => ({
       check, label, short, left, op, right, kind, pass,
     })) : null,
+    // Only in a screen with a benchmark.
+    ...(result.settings.benchmark ? { benchmark: benchmarkModel(result, row) } : {}),
     record,
     highMaxDate: bars && Number.isInteger(highAt) && highAt >= 0 && highAt < n ? formatDateKey(bars.dates[highAt]) : null,
     lastBars,
@@ -122,6 +143,15 @@ function renderText(result, row, m) {
       const [left, right] = c.kind === 'price' ? pairTexts(c.left, c.right) : [figure(c.left), figure(c.right)];
       return [c.pass ? 'pass' : 'FAIL', c.label, `${left} ${c.op} ${right}`];
     }), [false, false, false]));
+  }
+
+  if (m.benchmark) {
+    const b = m.benchmark;
+    out.push('', `Against ${terminalText(b.symbol)} (on the dates both have):`);
+    out.push(...columns(BENCHMARK_COLUMNS.map((c) => {
+      const v = b[c.name];
+      return [c.name, typeof v === 'boolean' ? (v ? 'yes' : 'no') : figure(v), terminalText(benchmarkMeaning(c.name, b.symbol))];
+    }), [false, true, false]));
   }
 
   if (m.lastBars.length > 0) {

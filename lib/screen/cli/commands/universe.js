@@ -3,12 +3,13 @@
 // screen() run (with its progress bar), and reporting skipped files.
 
 const { fail } = require('../options');
-const { UnknownColumnError } = require('../../report/columns');
+const { UnknownColumnError, BENCHMARK_COLUMNS } = require('../../report/columns');
 const { WhereOptionError } = require('../../report/where-fields');
 const { collectInputs } = require('../../inputs/collect');
 const { describeSkip, plural } = require('../../report/render');
 const { terminalText } = require('../../escape');
 const { progressReporter } = require('../../run/progress');
+const { BenchmarkError } = require('../../inputs/benchmark');
 
 // Sample settings given under screen/show, in sample.js's terms.
 function sampleSettings(values) {
@@ -17,6 +18,13 @@ function sampleSettings(values) {
   if (values['sample-years'] !== undefined) out.years = values['sample-years'];
   if (values['sample-seed'] !== undefined) out.seed = values['sample-seed'];
   return out;
+}
+
+// For a column a run without --benchmark lacks: that --benchmark brings it.
+function benchmarkHint(values, name) {
+  const wanted = String(name).toLowerCase();
+  if (values.benchmark !== undefined || !BENCHMARK_COLUMNS.some((c) => c.name.toLowerCase() === wanted)) return '';
+  return ` (${name} is a column of a screen with --benchmark SYMBOL)`;
 }
 
 // Screens the universe the options describe; `view` (screen only) says
@@ -45,17 +53,24 @@ async function screenUniverse(values, paths, io, view = {}, extra = {}) {
       trend: values.trend,
       maxStale: values['max-stale'],
       dateFormat: values['date-format'],
+      benchmark: values.benchmark,
       ...view,
       ...extra,
       onProgress: progress.onProgress,
     });
   } catch (err) {
-    // A column the run does not have, named by --columns or --sort.
-    if (err instanceof UnknownColumnError) fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}`);
+    // A column the run does not have, named by --columns or --sort; one
+    // of those a benchmark brings is named as such.
+    if (err instanceof UnknownColumnError) {
+      fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}${benchmarkHint(values, err.column)}`);
+    }
+    if (err instanceof BenchmarkError) fail(`--benchmark ${err.symbol}: ${err.reason}`, { pointer: false });
     // A --where that cannot be read: the expression with carets under the
     // fault.
     if (err instanceof WhereOptionError) {
-      fail(`--where: ${err.whereError.message}`, { pointer: false, detail: `${err.whereError.caretText('  ')}\n` });
+      const { message, offset, length } = err.whereError;
+      const hint = /^unknown field/.test(message) ? benchmarkHint(values, String(values.where).slice(offset, offset + length)) : '';
+      fail(`--where: ${message}${hint}`, { pointer: false, detail: `${err.whereError.caretText('  ')}\n` });
     }
     throw err;
   } finally {

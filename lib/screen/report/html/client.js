@@ -106,6 +106,16 @@
     return { open: open, high: high, low: low };
   }
 
+  /* The RS line against the benchmark: null where the benchmark lacks the
+     bar's date; its last value is the exact one. */
+  function decodeRsLine(r) {
+    var out = values(steps(r.values, 1), r.decimals);
+    for (var i = out.length - 1; i >= 0; i--) {
+      if (out[i] !== null) { out[i] = r.end; break; }
+    }
+    return out;
+  }
+
   function decodeChart(c) {
     var days = decodeDays(c.days);
     var n = days.length;
@@ -129,6 +139,7 @@
       emaC: line(c.emaC, 2, c.lineDecimals, c.ends.emaC),
       rsi: line(c.rsiDaily, 1, c.rsiDecimals, c.ends.rsiDaily),
       level: level,
+      rs: c.rsLine ? decodeRsLine(c.rsLine) : null,
     };
   }
 
@@ -320,6 +331,36 @@
     });
   }
 
+  /* The RS line's panel, under the price chart: made on first use, so that
+     a page without a benchmark has none. */
+  function rsPanel() {
+    var panel = byId('rs-chart');
+    if (panel === null) {
+      panel = document.createElement('div');
+      panel.id = 'rs-chart';
+      panel.className = 'chart';
+      var price = byId('price-chart');
+      price.parentNode.insertBefore(panel, price.nextSibling);
+    }
+    return panel;
+  }
+
+  function rsOptions(d, col, width, cursor, padding, hooks) {
+    return {
+      width: width,
+      height: 130,
+      cursor: cursor,
+      padding: padding,
+      scales: { x: { time: false } },
+      axes: [xAxis(col, d), yAxis(col, 2, { values: priceAxisValues })],
+      series: [
+        dateSeries(d),
+        { label: 'RS line vs ' + data.benchmark, stroke: col.fg, width: 1.25, value: legendPrice, spanGaps: true, points: { show: false } },
+      ],
+      hooks: { setScale: hooks.setScale, draw: hooks.draw },
+    };
+  }
+
   function chartWidth() {
     return Math.max(300, Math.floor(byId('price-chart').clientWidth));
   }
@@ -331,7 +372,9 @@
     var note = byId('chart-note');
     var price = byId('price-chart');
     var rsi = byId('rsi-chart');
+    var rs = data.benchmark ? rsPanel() : null;
     price.dataset.symbol = rows[k].symbol;
+    if (rs !== null) rs.hidden = true;
     if (!c || c.note) {
       note.textContent = c ? c.note : 'no chart';
       note.hidden = false;
@@ -403,6 +446,10 @@
     };
     plots.push(new uPlot(priceOpts, priceData, price));
     plots.push(new uPlot(rsiOpts, [d.x, d.rsi], rsi));
+    if (rs !== null && d.rs !== null) {
+      rs.hidden = false;
+      plots.push(new uPlot(rsOptions(d, col, width, cursor, padding, hooks), [d.x, d.rs], rs));
+    }
     alignAxes();
   }
 
@@ -435,6 +482,26 @@
     return pair[0] + ' vs ' + pair[1];
   }
 
+  /* The row's fields against the benchmark: the RS line, whether it is at
+     its high, and each relPerf column the row has (their spans are in
+     their names). */
+  function drawBenchmarkStats(box, r) {
+    var h = document.createElement('h3');
+    h.textContent = 'Against ' + data.benchmark;
+    box.appendChild(h);
+    var pairs = [
+      ['RS line', priceText(num(r.rsLine))],
+      ['RS line at its high', r.rsLineHigh === true ? 'yes' : r.rsLineHigh === false ? 'no' : '-'],
+    ];
+    Object.keys(r).forEach(function (key) {
+      var m = /^relPerf(\d+)$/.exec(key);
+      if (m) pairs.push(['Change less ' + data.benchmark + ', ' + m[1] + ' bars', fmt(r[key], 1) + '%']);
+    });
+    var t = statsTable(pairs);
+    t.id = 'benchmark-stats';
+    box.appendChild(t);
+  }
+
   function drawStats(k) {
     var r = rows[k];
     var p = data.params;
@@ -453,6 +520,7 @@
       [p.highWindow + '-bar high', priceText(r.highMax)],
       ['Bars', String(r.bars)],
     ]));
+    if (data.benchmark) drawBenchmarkStats(box, r);
     var h = document.createElement('h3');
     h.textContent = r.passes ? 'Trend filter: passes' : 'Trend filter: does not pass';
     box.appendChild(h);
