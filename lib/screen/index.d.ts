@@ -138,6 +138,42 @@ export interface ScreenOptions {
    */
   benchmark?: string;
   onProgress?: (done: number, total: number) => void;
+  /** Groups of symbols, as readGroupsFile reads them: every row gets its group fields and its group's rating and rank. */
+  groups?: Groups;
+  /** An earlier screen's shown rows (its JSON or JSON Lines output, read): the reports give each row shown its change. */
+  previous?: { file?: string; format?: string; symbols: string[] };
+}
+
+/**
+ * A groups file as read: the group columns' names in the file's order, and
+ * per symbol its values in that order (null for an empty cell).
+ */
+export interface Groups {
+  file?: string;
+  columns: string[];
+  bySymbol: Map<string, Array<string | null>>;
+}
+
+/** One group of the first group column, as the screen rated it. */
+export interface GroupSummary {
+  group: string;
+  /** 1 for the highest groupRating; equal ratings share a rank. null without a rated symbol. */
+  groupRank: number | null;
+  /** The median RS rating of the group's rated symbols; null without one. */
+  groupRating: number | null;
+  symbols: number;
+  ratedSymbols: number;
+  passing: number;
+  /** The group's highest-rated symbol. */
+  top: string | null;
+}
+
+/** What a row carries in a screen with groups. */
+export interface GroupFields {
+  /** The row's value in each group column (null: none). */
+  groups?: Readonly<Record<string, string | null>>;
+  groupRating?: number | null;
+  groupRank?: number | null;
 }
 
 /** Why the benchmark option cannot be used: not among the inputs, unreadable, too short, a close not above zero... */
@@ -175,6 +211,10 @@ export interface ScreenSettings {
   readonly workers?: number;
   readonly workerMemoryMb?: number;
   readonly partBytes?: number;
+  /** The groups file's name and columns, or null without one. */
+  readonly groups: { readonly file: string | null; readonly columns: readonly string[] } | null;
+  /** The earlier screen compared with, or null. */
+  readonly diff: { readonly file: string | null; readonly format: string | null } | null;
   /** The benchmark's dates (YYYYMMDD) and closes as read, or null without one; file is null for the sample. */
   readonly benchmark: {
     readonly symbol: string;
@@ -234,7 +274,7 @@ export interface ScreenFields {
 /** The names of ScreenFields in the order of their slots. */
 export type FieldName = keyof ScreenFields;
 
-interface SymbolRow {
+interface SymbolRow extends GroupFields {
   symbol: string;
   bars: number;
   /** 'YYYY-MM-DD', or null without bars. */
@@ -303,6 +343,8 @@ export interface ScreenResult {
   };
   /** Adjustments the run made, such as a capped worker count. */
   notices?: string[];
+  /** With the groups option: the groups of the first group column, strongest first. */
+  groups?: { file: string | null; column: string; columns: string[]; list: GroupSummary[] };
   stats: { tasks: number; symbols: number; rows: number; workers: number; [more: string]: unknown };
 }
 
@@ -339,6 +381,11 @@ export function fromHighPct(record: { lastClose: number; highMax: number }): num
 /** Weekdays after `fromKey` up to and including `toKey` (YYYYMMDD numbers). */
 export function weekdaysBetween(fromKey: number, toKey: number): number;
 export function isStale(lastKey: number, universeEndKey: number, maxStale?: number): boolean;
+
+/** Reads a groups file (a CSV of symbol or ticker and group columns); an InputError names the file and line of a mistake. */
+export function readGroupsFile(file: string, options?: { reserved?: readonly string[] }): Groups;
+/** The same from the file's text. */
+export function parseGroups(text: string, file: string, options?: { reserved?: readonly string[] }): Groups;
 
 export function normaliseSymbol(text: string): string;
 export function symbolFromFileName(file: string): string;

@@ -1,9 +1,12 @@
 'use strict';
 // `velmorant/screen`: the screener's pieces for programs. The CSV reader,
-// the input walk, a whole screen, the RS rating and the trend filter.
+// the input walk, a groups file, a whole screen, the RS rating and the
+// trend filter.
 
 const csv = require('./read/csv');
 const { collectInputs } = require('./inputs/collect');
+const { readGroupsFile, parseGroups } = require('./inputs/groups-file');
+const { RESERVED_NAMES } = require('./report/columns');
 const { screen } = require('./screen');
 const rank = require('./rate/rank');
 const { normaliseSymbol, symbolFromFileName } = require('./symbols');
@@ -14,6 +17,10 @@ module.exports = {
   parseBars: csv.parseBars,
   InputError: csv.InputError,
   collectInputs,
+  // The screen's own field names are refused as group columns unless the
+  // caller says otherwise.
+  readGroupsFile: (file, options = { reserved: RESERVED_NAMES }) => readGroupsFile(file, options),
+  parseGroups: (text, file, options = { reserved: RESERVED_NAMES }) => parseGroups(text, file, options),
   screen,
   BenchmarkError,
   rsRatings: rank.rsRatings,

@@ -6,6 +6,8 @@ export const {
   parseBars,
   InputError,
   collectInputs,
+  readGroupsFile,
+  parseGroups,
   screen,
   BenchmarkError,
   rsRatings,

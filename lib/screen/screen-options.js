@@ -13,6 +13,8 @@ const { paramsVector, describe, PARAM_NAMES } = require('../api');
 const { DATE_FORMATS } = require('./read/fields');
 const { checkSampleOptions } = require('./inputs/sample');
 const { TREND_KINDS } = require('./rate/rank');
+const { RESERVED_NAMES } = require('./report/columns');
+const { columnNameProblem } = require('./inputs/groups-file');
 const { benchmarkSymbol } = require('./inputs/benchmark');
 
 const PARSERS = ['auto', 'csv-parse'];
@@ -30,6 +32,16 @@ const SORT_DIRECTIONS = ['asc', 'desc'];
 function isSort(v) {
   return v === null || (isObject(v) && typeof v.key === 'string'
     && (v.direction === undefined || v.direction === null || typeof v.direction === 'string'));
+}
+
+function isGroups(v) {
+  return isObject(v) && Array.isArray(v.columns) && v.columns.length > 0 && v.columns.every((c) => typeof c === 'string')
+    && v.bySymbol instanceof Map && (v.file === undefined || v.file === null || typeof v.file === 'string');
+}
+
+function isPrevious(v) {
+  return isObject(v) && Array.isArray(v.symbols) && v.symbols.every((s) => typeof s === 'string')
+    && (v.file === undefined || typeof v.file === 'string') && (v.format === undefined || typeof v.format === 'string');
 }
 
 function isSymbolList(v) {
@@ -136,6 +148,17 @@ const SCREEN_OPTIONS = {
     kind: (v) => v === null || typeof v === 'string',
   },
   top: wholeNumber(0),
+  groups: {
+    expects: 'what readGroupsFile returns: { columns, bySymbol } with columns named as fields of their own (not as the screen\'s) and bySymbol a Map of symbol to values',
+    kind: isGroups,
+    allowed: (v) => v.columns.every((c) => columnNameProblem(c, RESERVED_NAMES) === null)
+      && new Set(v.columns.map((c) => c.toLowerCase())).size === v.columns.length,
+  },
+  previous: {
+    expects: 'an earlier screen as readPreviousScreen returns it: { file, format, symbols } with symbols the rows it showed, in order',
+    kind: isPrevious,
+    allowed: (v) => new Set(v.symbols).size === v.symbols.length,
+  },
   benchmark: {
     expects: 'one symbol of the screened data, such as \'SPY\', to measure the others against',
     kind: (v) => typeof v === 'string',

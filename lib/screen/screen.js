@@ -14,6 +14,7 @@ const { unpackRecords, emptyResult, now } = require('./run/task');
 const { checkScreenOptions } = require('./screen-options');
 const { SKIPPED_ROWS } = require('./read/skipped-rows');
 const { rsRatings, trendChecks, rowValue, fromHighPct, isStale } = require('./rate/rank');
+const { rateGroups } = require('./rate/groups');
 const { screenSettings, withBenchmark, taskContext } = require('./settings');
 const { readBenchmark } = require('./inputs/benchmark');
 
@@ -130,11 +131,20 @@ function fileTasks(files, workers, partBytes) {
 //   nearHighPct  trend filter's distance from the high, in percent
 //   maxStale     weekdays a symbol's last bar may lag the universe's latest
 //                bar and still be rated
+//   groups       { file, columns, bySymbol } as inputs/groups-file.js
+//                reads a groups file: every row gets its group fields and
+//                its group's rating and rank (rate/groups.js), and the run
+//                the group columns, groupRating and groupRank
+//   previous     { file, format, symbols } as inputs/previous-screen.js
+//                reads an earlier screen's output: the reports give each
+//                row shown its change and list the dropped symbols
+//                (report/changes.js); the run has the change column
 //   only, onlyPassing, minValue, sort, top
 //                which rated rows the reports show (all by default): only
 //                these symbols, only those that pass the trend filter,
 //                only those trading at least minValue a day, in --sort
-//                order ({ key, direction }), the first `top` of them
+//                order ({ key, direction }: any sortable column of the
+//                run), the first `top` of them
 //   benchmark    a symbol of the screened data (a file of its own, or a
 //                symbol of the sample) to measure every other symbol
 //                against; it is read before the workers start, and is not
@@ -155,6 +165,10 @@ function fileTasks(files, workers, partBytes) {
 //             row skipped (skipped-rows.js) the files with such rows, as
 //             [{ file, count, line }] (line: the first such row)
 //   notices   [string] things the run adjusted, e.g. a capped worker count
+//   groups    (with the groups option) { file, column, columns, list }:
+//             the groups of the first group column, strongest first
+//             (rate/groups.js)
+//   previous  (with the previous option) the earlier screen, as given
 //   each rated/unrated entry has lastDateKey, its last bar as YYYYMMDD, and
 //             warnings, what the checks of its bars found (bar-checks.js:
 //             bars a hair outside their range, possible unadjusted splits)
@@ -329,6 +343,7 @@ async function screen(given) {
     || (b.record.momentum > a.record.momentum ? 1 : b.record.momentum < a.record.momentum ? -1 : 0)
     || (a.symbol < b.symbol ? -1 : a.symbol > b.symbol ? 1 : 0));
   unrated.sort((a, b) => (a.symbol < b.symbol ? -1 : a.symbol > b.symbol ? 1 : 0));
+  const groups = options.groups ? rateGroups(rated, unrated, options.groups) : null;
 
   const finished = now();
   return {
@@ -345,6 +360,8 @@ async function screen(given) {
     clashes,
     files,
     notices,
+    ...(groups ? { groups } : {}),
+    ...(options.previous ? { previous: options.previous } : {}),
     stats: {
       tasks: tasks.length,
       symbols: entries.length,

@@ -36,6 +36,8 @@ function frozenList(values) {
 //                WhereOptionError)
 //   workers, workerMemoryMb, partBytes  as given (undefined: the pool's
 //                and the splitter's own choice)
+//   groups       { file, columns } of the groups file given, or null
+//   diff         { file, format } of the earlier screen given, or null
 //   benchmark    null without one; { symbol } until it is read, then
 //                withBenchmark's { symbol, file, dates, close }
 function screenSettings(options = {}) {
@@ -53,6 +55,10 @@ function screenSettings(options = {}) {
     workers: options.workers,
     workerMemoryMb: options.workerMemoryMb,
     partBytes: options.partBytes,
+    // The columns a groups file and an earlier screen add (columns.js);
+    // their values stay with screen() and the result.
+    groups: options.groups ? Object.freeze({ file: options.groups.file ?? null, columns: frozenList(options.groups.columns) }) : null,
+    diff: options.previous ? Object.freeze({ file: options.previous.file ?? null, format: options.previous.format ?? null }) : null,
     // The symbol until the benchmark is read (withBenchmark): the run's
     // columns depend on whether it has one.
     benchmark: options.benchmark === undefined ? null : Object.freeze({ symbol: options.benchmark }),

@@ -13,10 +13,16 @@ const {
 } = require('../rate/rank');
 const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
+const { MAX_GROUP_COLUMNS, SYMBOL_HEADERS } = require('../inputs/groups-file');
 const { benchmarkSymbol } = require('../inputs/benchmark');
 const { BENCHMARK_FIELDS } = require('../run/benchmark');
 const { FORMATS, FORMAT_EXTENSIONS, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
 const { columnCatalogue, isSortable } = require('../report/columns');
+
+// The config file presets are read from (presets.js looks for it).
+const CONFIG_NAME = 'velmorant.config.json';
+// What the options that add columns add, for --columns and --sort.
+const RUN_COLUMNS_HELP = 'with --groups the group columns, groupRating and groupRank; with --diff change';
 
 const EXIT = Object.freeze({ OK: 0, STRICT: 1, USAGE: 2, NO_INPUT: 3, FAILURE: 4 });
 
@@ -203,11 +209,11 @@ const OPTIONS = {
   },
   sort: {
     type: 'string', arg: 'COLUMN', commands: ['screen'], parse: parseSort,
-    help: () => `order rows by COLUMN, any column of --columns but checks, failedChecks and warnings, in any case; numbers and true/false sort high to low (true first) and text A to Z unless :asc or :desc follows (default rating)`,
+    help: () => `order rows by COLUMN, any column of --columns but checks, failedChecks, warnings and change, in any case; numbers and true/false sort high to low (true first; groupRank low to high) and text A to Z unless :asc or :desc follows (default rating)`,
   },
   columns: {
     type: 'string', arg: 'NAME,...', commands: ['screen'], parse: parseColumns,
-    help: () => `the columns of the table and the CSV, in this order, named in any case (rs is rating): ${columnNames()}, and with --benchmark ${BENCHMARK_FIELDS.join(', ')}; json and jsonl always carry every column`,
+    help: () => `the columns of the table and the CSV, in this order, named in any case (rs is rating): ${columnNames()}; with --benchmark ${BENCHMARK_FIELDS.join(', ')}; ${RUN_COLUMNS_HELP}; json and jsonl always carry every column`,
   },
   only: {
     type: 'string', arg: 'SYM,...', commands: ['screen'], parse: parseSymbolList,
@@ -216,6 +222,18 @@ const OPTIONS = {
   watchlist: {
     type: 'string', arg: 'FILE', commands: ['screen'],
     help: 'like --only, with symbols read from FILE (separated by commas, spaces or lines; # starts a comment)',
+  },
+  groups: {
+    type: 'string', arg: 'FILE', commands: ['screen'],
+    help: `read groups from a CSV FILE with a ${SYMBOL_HEADERS.join(' or ')} column and up to ${MAX_GROUP_COLUMNS} more (sector, industry, ...): each becomes a field of the symbol's rows; the groups of the first are ranked by their median RS (groupRating, groupRank; 1 = strongest) and summed up under the list; symbols without a group are in the group "-"`,
+  },
+  diff: {
+    type: 'string', arg: 'PREVIOUS', commands: ['screen'],
+    help: 'compare with an earlier screen\'s --format json or jsonl output: each row shown gets its change (new, up N, down N, same: places in the list shown), and the symbols shown there and not here are listed with why (no longer passing, not rated, missing)',
+  },
+  preset: {
+    type: 'string', arg: 'NAME', commands: ['screen'],
+    help: `take option values from the preset NAME of ${CONFIG_NAME} in the current folder, else in the user's config folder; options given on the command line win`,
   },
   'min-value': {
     type: 'string', arg: 'X', commands: ['screen'], parse: parseAmount,
@@ -227,7 +245,7 @@ const OPTIONS = {
   },
   where: {
     type: 'string', arg: 'EXPR', commands: ['screen'],
-    help: 'only symbols for which EXPR holds, such as "rsiDaily > 60 and adx >= 25": any column of --columns but checks, failedChecks and warnings, in any case, numbers, "text", true, false, + - * /, < <= > >= == !=, and or not, parentheses, abs min max; a missing value makes a comparison false (see Filter expressions in the screener guide); the summary counts the symbols that pass',
+    help: 'only symbols for which EXPR holds, such as "rsiDaily > 60 and adx >= 25": any column of --columns but checks, failedChecks, warnings and change, in any case, numbers, "text", true, false, + - * /, < <= > >= == !=, and or not, parentheses, abs min max; a missing value makes a comparison false (see Filter expressions in the screener guide); the summary counts the symbols that pass',
   },
   strict: {
     type: 'boolean', commands: ['screen'],
@@ -471,4 +489,5 @@ module.exports = {
   parseParams,
   parseAmount,
   helpText,
+  CONFIG_NAME,
 };

@@ -27,7 +27,11 @@
 //                   (0-100), 'currency', 'score' (momentum), 'bars',
 //                   'volume' (shares), 'ratio'
 //   sorts           false for a column --sort does not take (one that is
-//                   the same for every rated row)
+//                   the same for every rated row, or one that follows from
+//                   the order)
+//   filters         false for a column --where cannot read (one that
+//                   follows from the rows shown)
+//   inTable, everyRow  for a run column: see outputColumns
 //   descending      --sort orders it high to low (or Z to A) unless told;
 //                   absent: numbers and flags high to low, text A to Z
 //   aliases         other names --columns and --sort accept for it
@@ -250,13 +254,76 @@ function runColumns(result) {
 const RUN_COLUMN_OUTPUTS = new Set(['csv', 'json', 'jsonl', 'page']);
 
 // The columns `output` carries for a run: its fixed ones (OUTPUTS), then
-// for the outputs of RUN_COLUMN_OUTPUTS the run's own.
+// for the outputs of RUN_COLUMN_OUTPUTS the run's own. A run column may
+// ask for more: `inTable`, to stand after the symbol in the text table
+// (without --columns) and the page's ranked table; `everyRow`, to be in
+// JSON's and JSON Lines' objects of the symbols not rated too.
 function outputColumns(output, result) {
   const fixed = FIXED_OUTPUT_COLUMNS[output];
-  if (!RUN_COLUMN_OUTPUTS.has(output) || !result) return fixed;
-  const added = runColumns(result);
+  if (!result) return fixed;
+  let added = runColumns(result);
+  if (output === 'table') {
+    added = added.filter((c) => c.inTable);
+    return added.length === 0 ? fixed : Object.freeze([fixed[0], ...added, ...fixed.slice(1)]);
+  }
+  if (output === 'jsonUnrated') added = added.filter((c) => c.everyRow);
+  else if (!RUN_COLUMN_OUTPUTS.has(output)) return fixed;
   return added.length === 0 ? fixed : Object.freeze([...fixed, ...added]);
 }
+
+// ---- columns a run adds ----
+// With a groups file (settings.groups, rate/groups.js): each group column
+// as the file names it (text), then the group's rating and rank; compared
+// with an earlier screen (settings.diff, changes.js): each shown row's
+// change. No group column may take the name of a field of the screen's own
+// (RESERVED_NAMES).
+
+// A median of whole ratings may end in .5: shown as it is.
+const wholeOrHalf = (v) => (v === null || v === undefined ? '-' : String(v));
+
+// The first group column stands in the table after the symbol.
+function groupColumn(name, i) {
+  const value = (r) => (r.groups ? r.groups[name] ?? null : null);
+  return makeColumn({
+    name, label: name, type: 'text', value, unrated: value, text: (v) => v ?? '-', everyRow: true, inTable: i === 0,
+  });
+}
+
+const GROUP_RATING = makeColumn({
+  name: 'groupRating', label: 'Group RS', type: 'number', value: (r) => r.groupRating ?? null,
+  unrated: (u) => u.groupRating ?? null, text: wholeOrHalf, everyRow: true,
+});
+const GROUP_RANK = makeColumn({
+  name: 'groupRank', label: 'Group rank', type: 'number', value: (r) => r.groupRank ?? null,
+  unrated: (u) => u.groupRank ?? null, text: wholeOrHalf, descending: false, everyRow: true,
+});
+
+RUN_COLUMN_SOURCES.push((run) => (run.settings.groups ? [...run.settings.groups.columns.map(groupColumn), GROUP_RATING, GROUP_RANK] : []));
+
+// The change follows from the rows shown, so it can neither order nor
+// filter them (`sorts` and `filters` false). A symbol not rated has none,
+// unless the earlier screen showed it: then it is dropped.
+function changeColumn(run) {
+  // changes.js reads the rows through render.js, which reads this file.
+  const changes = () => require('./changes').changesOf(run);
+  return makeColumn({
+    name: 'change', label: 'Change', type: 'text', sorts: false, filters: false, inTable: true,
+    value: (r) => changes().changeOf.get(r) ?? null,
+    unrated: (u) => (changes().droppedSymbols.has(u.symbol) ? 'dropped' : null),
+  });
+}
+
+RUN_COLUMN_SOURCES.push((run) => (run.settings.diff ? [changeColumn(run)] : []));
+
+const RUN_COLUMN_NAMES = Object.freeze(['groupRating', 'groupRank', 'change']);
+// Every name a row of some output already has, in any case: the fixed
+// columns and their aliases, the run's columns, the record of JSON, the
+// flags of JSON and JSON Lines rows and the kind of JSON Lines' other
+// lines.
+const RESERVED_NAMES = Object.freeze([
+  ...COLUMNS.flatMap((c) => [c.name, ...(c.aliases ?? [])]), ...BENCHMARK_COLUMNS.map((c) => c.name), ...RUN_COLUMN_NAMES,
+  'record', 'rated', 'partial', 'kind',
+]);
 
 // The columns of a run: { columns, find(name) }, `columns` the fixed ones
 // then the run's own, `find` a column by its name or an alias in any case
@@ -354,6 +421,7 @@ module.exports = {
   runColumns,
   SORT_COLUMNS,
   RUN_COLUMN_SOURCES,
+  RESERVED_NAMES,
   UnknownColumnError,
   makeColumn,
   columnCatalogue,

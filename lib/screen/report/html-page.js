@@ -19,6 +19,9 @@ const {
   TABLE_COLUMNS, outputColumns, rowObject, isNumeric, columnLabel, FIELD_OF_SLOT, columnCatalogue,
 } = require('./columns');
 const { whereFields, whereCounts, whereCountText, compiledWhere } = require('./where-fields');
+const { changesOf } = require('./changes');
+const { groupsHtml } = require('./groups-section');
+const { droppedHtml, changeClass } = require('./changes-section');
 const { namedParams } = require('../settings');
 const { barsForShownRows } = require('./chart-bars');
 const { chartPayload, DEFAULT_CHART_YEARS } = require('./html/chart-payload');
@@ -58,8 +61,9 @@ function pageWhereFields(result, columns) {
     .map((c) => ({ name: c.name, type: c.type, aliases: c.aliases }));
 }
 
-// What the page knows of a rated row: the screen's own figures and checks,
-// and its warnings when it has any.
+// What the page knows of a rated row: the screen's own figures and checks
+// (and the run's columns, outputColumns), and its warnings when it has
+// any.
 function rowModel(columns, r) {
   const model = rowObject(columns, r);
   const warnings = warningsOf(r);
@@ -85,6 +89,7 @@ function summaryText(result, shown, view) {
 // warnings marked (the mark is drawn by the stylesheet, so that the cell's
 // text stays the symbol).
 function cellAttributes(c, m) {
+  if (c.name === 'change') return ` class="${changeClass(m.change)}"`;
   if (isNumeric(c)) return ' class="num"';
   if (c.className) return ` class="${c.className}"`;
   if (c.name === 'symbol' && m.warnings) return ` class="warned" title="${htmlText(plural(m.warnings.length, 'warning'))}: see the panel"`;
@@ -94,8 +99,9 @@ function cellAttributes(c, m) {
 // The ranked table: the text table's columns, each heading naming the
 // row field the page's script sorts by.
 function tableHtml(result, rows, models) {
-  const head = TABLE_COLUMNS.map((c) => `<th scope="col" data-key="${c.name}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(columnLabel(c, result))}</button></th>`).join('');
-  const body = rows.map((r, i) => `<tr data-row="${i}">${TABLE_COLUMNS.map((c) => `<td${cellAttributes(c, models[i])}>${htmlText(c.text(c.value(r), r, result))}</td>`).join('')}</tr>`).join('\n');
+  const columns = outputColumns('table', result);
+  const head = columns.map((c) => `<th scope="col" data-key="${htmlText(c.name)}"${isNumeric(c) ? ' class="num"' : ''} aria-sort="none"><button type="button">${htmlText(columnLabel(c, result))}</button></th>`).join('');
+  const body = rows.map((r, i) => `<tr data-row="${i}">${columns.map((c) => `<td${cellAttributes(c, models[i])}>${htmlText(c.text(c.value(r), r, result))}</td>`).join('')}</tr>`).join('\n');
   return `<table id="ranked"><thead><tr>${head}</tr></thead><tbody>\n${body}\n</tbody></table>`;
 }
 
@@ -135,6 +141,8 @@ function sharedScript(file, name) {
 //   strictCharts throw instead of leaving out a chart whose lines would not
 //                end at the record's values
 //   title        page title
+// A screen with groups has their list, and one compared with an earlier
+// screen the changes marked and the dropped symbols listed.
 // Everything else (parameters, trend filter, how to read the files again)
 // comes from result.settings. Returns the whole page as a string.
 function renderHtml(result, view = result.settings.view, options = {}) {
@@ -142,6 +150,7 @@ function renderHtml(result, view = result.settings.view, options = {}) {
   const { params, nearHighPct } = settings;
   const named = namedParams(settings);
   const rows = selectRows(result, view);
+  const changes = changesOf(result);
   const columns = modelColumns(result, view);
   const models = rows.map((r) => rowModel(columns, r));
 
@@ -189,11 +198,14 @@ function renderHtml(result, view = result.settings.view, options = {}) {
     CSP: htmlText(csp),
     TITLE: htmlText(title),
     LIBRARY_STYLE: library.style,
-    STYLE: styleElementText(ownFile('page.css'), 'the report stylesheet'),
+    STYLE: styleElementText(ownFile('page.css') + (result.groups || changes ? ownFile('run-sections.css') : ''), 'the report stylesheet'),
     SOURCE: htmlText(`Screen of ${describeSource(result.source)}`),
     SUMMARY: htmlText(summaryText(result, rows.length, view)),
     TABLE: rows.length > 0 ? tableHtml(result, rows, models) : `<p class="empty">${htmlText(result.rated.length > 0 ? 'No symbol matches the display filters.' : 'No symbol could be rated.')}</p>`,
-    NOT_RATED: notRatedHtml(selectUnrated(result, view)),
+    // The run's own lists (groups, dropped symbols) come first when there
+    // are any.
+    NOT_RATED: [groupsHtml(result), droppedHtml(changes)].filter((part) => part !== '')
+      .concat(notRatedHtml(selectUnrated(result, view))).join('\n'),
     SKIPPED: skippedHtml(selectSkipped(result, view), result.skipped.length + (result.clashes ?? []).length),
     PARAMS: htmlText(PARAM_NAMES.map((name) => `${name} ${named[name]}`).join(', ')),
     NEAR_HIGH: htmlText(String(nearHighPct)),

@@ -7,7 +7,10 @@
 
 const { PARAM_NAMES } = require('../../api');
 const { selectRows, selectUnrated } = require('./render');
-const { JSON_UNRATED_COLUMNS, JSON_PARTIAL_COLUMNS, rowObject, outputColumns } = require('./columns');
+const { JSON_PARTIAL_COLUMNS, rowObject, outputColumns } = require('./columns');
+const { changesOf } = require('./changes');
+const { groupsJson } = require('./groups-section');
+const { changesJson } = require('./changes-section');
 const { whereCounts } = require('./where-fields');
 const { engine } = require('../../engine');
 
@@ -22,19 +25,24 @@ function ratedObject(result, r, columns = outputColumns('json', result)) {
   return { ...rowObject(columns, r), record: r.record };
 }
 
-// A symbol not rated; one whose history is too short for a record also
-// has what that history defines, marked partial.
-function unratedObject(u) {
-  const o = rowObject(JSON_UNRATED_COLUMNS, u, true);
+// A symbol not rated (its columns: JSON's own for it, then the run's that
+// every row has, which `columns` may give once for many); one whose
+// history is too short for a record also has what that history defines,
+// marked partial.
+function unratedObject(result, u, columns = outputColumns('jsonUnrated', result)) {
+  const o = rowObject(columns, u, true);
   if (!u.partial) return o;
   o.partial = true;
   for (const c of JSON_PARTIAL_COLUMNS) o[c.name] = c.partial(u);
   return o;
 }
 
+// With a groups file, `groupBy` and `groups` follow; compared with an
+// earlier screen, `diff` and `dropped`.
 function render(result, view = {}) {
   const rows = selectRows(result, view);
   const columns = outputColumns('json', result);
+  const unratedColumns = outputColumns('jsonUnrated', result);
   const params = {};
   PARAM_NAMES.forEach((name, i) => { params[name] = result.params[i]; });
   // With --where: { expression, passed, rated }, how many rated rows it
@@ -57,9 +65,11 @@ function render(result, view = {}) {
     },
     ...(result.files ? { files: result.files } : {}),
     rated: rows.map((r) => ratedObject(result, r, columns)),
-    notRated: selectUnrated(result, view).map(unratedObject),
+    notRated: selectUnrated(result, view).map((u) => unratedObject(result, u, unratedColumns)),
     skipped: result.skipped,
     clashes: result.clashes ?? [],
+    ...groupsJson(result),
+    ...changesJson(changesOf(result)),
   };
   return `${JSON.stringify(doc, jsonNumber, 2)}\n`;
 }

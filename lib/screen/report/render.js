@@ -21,6 +21,12 @@ const TABLE_TOP = 50;
 // At most this many "Not rated" lines in the table while --top is in effect.
 const NOT_RATED_PREVIEW = 10;
 
+// How many lines a list under the table shows: a few while --top is in
+// effect, all with --top 0.
+function listLimit(view, length) {
+  return view.top > 0 ? Math.min(view.top, NOT_RATED_PREVIEW, length) : length;
+}
+
 // The names --sort accepts among the fixed columns, aliases last.
 const SORT_NAMES = [...SORT_COLUMNS.map((c) => c.name), ...SORT_COLUMNS.flatMap((c) => c.aliases)];
 
@@ -47,32 +53,53 @@ function sortRows(rows, sort, catalogue = columnCatalogue()) {
   return keyed.map((k) => k.r);
 }
 
+// The display filters a view sets, in the order they apply: each keeps a
+// rated row or says, in words, why it leaves it out (for the symbols an
+// earlier screen showed and this one does not).
+function displayFilters(result, {
+  minValue = 0, onlyPassing = false, only = null, where = null,
+} = {}) {
+  const filters = [];
+  if (only) {
+    const keep = new Set(only);
+    filters.push({ keep: (r) => keep.has(r.symbol), why: () => 'not among the --only and --watchlist symbols' });
+  }
+  if (minValue > 0) {
+    filters.push({
+      keep: (r) => r.avgValue >= minValue,
+      why: (r) => `average traded value ${humanValue(r.avgValue)}, below --min-value ${humanValue(minValue)}`,
+    });
+  }
+  if (onlyPassing) {
+    filters.push({
+      keep: (r) => r.passes,
+      why: (r) => `fails the trend filter (${failedChecks(result, r).map((c) => c.short).join(', ')}) under --only-passing`,
+    });
+  }
+  if (where !== null) filters.push({ keep: compiledWhere(result, where).test, why: () => `does not pass --where ${where}` });
+  return filters;
+}
+
 // view: { top, minValue, onlyPassing, only (symbols, or null for all),
 // where (a filter expression, or null), sort }: by default the screen's
 // own, result.settings.view.
-// The rated rows to show, after the display filters, in order, limited.
-function selectRows(result, {
-  top = 0, minValue = 0, onlyPassing = false, only = null, where = null, sort = null,
-} = {}) {
+// The rated rows that pass the display filters, in order, not limited.
+function filteredRows(result, view = {}) {
   let rows = result.rated;
-  if (only) {
-    const keep = new Set(only);
-    rows = rows.filter((r) => keep.has(r.symbol));
-  }
-  if (minValue > 0) rows = rows.filter((r) => r.avgValue >= minValue);
-  if (onlyPassing) rows = rows.filter((r) => r.passes);
-  if (where !== null) {
-    const { test } = compiledWhere(result, where);
-    rows = rows.filter(test);
-  }
-  rows = sortRows(rows, sort, columnCatalogue(result));
-  if (top > 0) rows = rows.slice(0, top);
-  return rows;
+  for (const f of displayFilters(result, view)) rows = rows.filter(f.keep);
+  return sortRows(rows, view.sort ?? null, columnCatalogue(result));
+}
+
+// The rated rows to show, after the display filters, in order, limited.
+function selectRows(result, view = {}) {
+  const rows = filteredRows(result, view);
+  const top = view.top ?? 0;
+  return top > 0 ? rows.slice(0, top) : rows;
 }
 
 // The columns of the table or the CSV (`output`): those --columns names
 // (view.columns, names of the run's columns), or the output's own
-// (columns.js's outputColumns: the CSV's with the run's own after them).
+// (columns.js's outputColumns, with the run's columns).
 function shownColumns(result, view, output) {
   if (!view || !view.columns) return outputColumns(output, result);
   const catalogue = columnCatalogue(result);
@@ -167,6 +194,7 @@ module.exports = {
   DEFAULT_FORMAT,
   TABLE_TOP,
   NOT_RATED_PREVIEW,
+  listLimit,
   FORMATS,
   FORMAT_EXTENSIONS,
   formatOfFile,
@@ -175,6 +203,8 @@ module.exports = {
   shownColumns,
   render,
   selectRows,
+  filteredRows,
+  displayFilters,
   selectUnrated,
   selectSkipped,
   sortRows,

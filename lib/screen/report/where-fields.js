@@ -13,13 +13,20 @@ const WHERE_TYPES = new Set(['number', 'text', 'flag']);
 // Why a column of another type (a list, the checks) cannot be filtered on.
 const UNUSABLE = 'holds a list or the trend checks, which a filter cannot compare (passes says whether every check passes)';
 
+// Why a column that follows from the rows shown (`filters: false`, such as
+// the change since an earlier screen) cannot choose them.
+const FOLLOWS_FROM_ROWS = 'follows from the rows shown, so a filter cannot choose them by it';
+
 // name → { type, value(row), aliases } for each column of `catalogue` an
 // expression can compare, and → { unusable, aliases } for the others, in
 // the catalogue's order: what compileWhere takes.
 function whereFields(catalogue) {
-  return new Map(catalogue.columns.map((c) => [c.name, Object.freeze(WHERE_TYPES.has(c.type)
-    ? { type: c.type, value: c.value, aliases: c.aliases }
-    : { unusable: UNUSABLE, aliases: c.aliases })]));
+  const field = (c) => {
+    if (c.filters === false) return { unusable: FOLLOWS_FROM_ROWS, aliases: c.aliases };
+    if (!WHERE_TYPES.has(c.type)) return { unusable: UNUSABLE, aliases: c.aliases };
+    return { type: c.type, value: c.value, aliases: c.aliases };
+  };
+  return new Map(catalogue.columns.map((c) => [c.name, Object.freeze(field(c))]));
 }
 
 // A --where that cannot be read against the run's columns, found when the

@@ -9,7 +9,8 @@ const { execFileSync } = require('node:child_process');
 
 const root = path.resolve(__dirname, '..', '..', '..');
 const NAMES = [
-  'readBarsFile', 'parseBars', 'InputError', 'collectInputs', 'screen', 'BenchmarkError', 'rsRatings', 'trendChecks', 'fromHighPct',
+  'readBarsFile', 'parseBars', 'InputError', 'collectInputs', 'readGroupsFile', 'parseGroups', 'screen', 'BenchmarkError',
+  'rsRatings', 'trendChecks', 'fromHighPct',
   'isStale', 'weekdaysBetween', 'normaliseSymbol', 'symbolFromFileName', 'DEFAULT_NEAR_HIGH_PCT', 'DEFAULT_MAX_STALE_WEEKDAYS',
 ];
 

@@ -28,8 +28,10 @@ function benchmarkHint(values, name) {
 }
 
 // Screens the universe the options describe; `view` (screen only) says
-// which rows its reports show: { top, sort, minValue, onlyPassing, only }.
-async function screenUniverse(values, paths, io, view = {}) {
+// which rows its reports show: { top, sort, minValue, onlyPassing, only };
+// `extra` holds further options of screen() (screen only: groups,
+// previous).
+async function screenUniverse(values, paths, io, view = {}, extra = {}) {
   const sample = sampleSettings(values);
   if (paths.length > 0 && Object.keys(sample).length > 0) {
     fail('--sample-symbols, --sample-years and --sample-seed describe the built-in sample; they cannot be used with PATHs');
@@ -53,6 +55,7 @@ async function screenUniverse(values, paths, io, view = {}) {
       dateFormat: values['date-format'],
       benchmark: values.benchmark,
       ...view,
+      ...extra,
       onProgress: progress.onProgress,
     });
   } catch (err) {
