@@ -10,7 +10,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 
 const {
-  FIELD_NAMES, FIELD, FIELD_COUNT, FIELD_TAIL_BARS, computeFields, tailFields, atrInitial, atrStep, atrValue,
+  FIELD_NAMES, FIELD, FIELD_COUNT, FIELD_TAIL_BARS, computeFields, tailFields, atrInitial, atrStep, atrValue, trueRange,
+  FieldBatch,
 } = require('../../../lib/screen/run/fields.js');
 const { seededRandom, randomWalkSeries } = require('../support/helpers.js');
 const reference = require('../support/reference/record.js');
@@ -232,6 +233,48 @@ test('the last FIELD_TAIL_BARS bars and the ATR state carried over the rest give
     const restored = Float64Array.from(JSON.parse(JSON.stringify(Array.from(early))));
     for (let i = cut; i < n; i++) atrStep(restored, s.high[i], s.low[i], i > 0 ? s.close[i - 1] : NaN);
     assert.ok(Object.is(atrValue(restored), whole[FIELD.atr14]), `${n} bars, state restored at ${cut}`);
+  }
+});
+
+test('the true range is the largest of its three differences for every kind of double, the sign of zero included', () => {
+  const values = [0, -0, 1, -1, 2.5, 1e-300, 5e-324, 1e308, -1e308, Infinity, -Infinity, NaN];
+  for (const high of values) {
+    for (const low of values) {
+      for (const prevClose of values) {
+        const a = high - low;
+        const b = Math.abs(high - prevClose);
+        const c = Math.abs(low - prevClose);
+        const expected = Number.isNaN(a) || Number.isNaN(b) || Number.isNaN(c) ? NaN : Math.max(a, b, c);
+        assert.ok(Object.is(trueRange(high, low, prevClose), expected), `high ${high}, low ${low}, previous close ${prevClose}`);
+      }
+    }
+  }
+});
+
+test('a FieldBatch gives each symbol the fields computeFields gives it, whatever came before and after', () => {
+  // Lengths around the ATR's first value, long and short ones next to each
+  // other, and a reader's habit of handing over arrays it fills again for
+  // the next symbol.
+  const lengths = [300, 13, 14, 5217, 15, 0, 1, 2609, 2609, 40, 700, 14, 260, 1, 5000, 20];
+  const expected = lengths.map((n, k) => computeFields(randomWalkSeries(n, 300 + k)));
+  const reused = { high: new Float64Array(6000), low: new Float64Array(6000), close: new Float64Array(6000), volume: new Float64Array(6000) };
+  for (const flushEvery of [1, 2, 3, lengths.length]) {
+    const batch = new FieldBatch();
+    const outs = [];
+    lengths.forEach((n, k) => {
+      const s = randomWalkSeries(n, 300 + k);
+      const handed = {};
+      for (const key of ['high', 'low', 'close', 'volume']) {
+        reused[key].set(s[key]);
+        handed[key] = reused[key].subarray(0, n);
+      }
+      outs.push(batch.add(handed, new Float64Array(FIELD_COUNT)));
+      for (const key of ['high', 'low', 'close', 'volume']) reused[key].fill(NaN);
+      if ((k + 1) % flushEvery === 0) batch.flush();
+    });
+    batch.flush();
+    outs.forEach((out, k) => assertSameFields(out, Object.fromEntries(FIELD_NAMES.map((name) => [name, expected[k][FIELD[name]]])),
+      `symbol ${k} (${lengths[k]} bars), flushed every ${flushEvery}`));
   }
 });
 
