@@ -44,25 +44,27 @@ function screenSettings(options = {}) {
     nearHighPct: options.nearHighPct ?? DEFAULT_NEAR_HIGH_PCT,
     trend: options.trend ?? DEFAULT_TREND,
     maxStale: options.maxStale ?? DEFAULT_MAX_STALE_WEEKDAYS,
+  };
+  // The columns the run has follow from the settings above.
+  const catalogue = columnCatalogue({ settings });
+  const sort = options.sort ?? null;
+  return Object.freeze({
+    ...settings,
+    view: Object.freeze({
+      top: options.top ?? 0,
+      sort: sort === null ? null : Object.freeze({
+        key: resolveColumnNames([sort.key], catalogue, { option: 'sort', sortable: true })[0],
+        direction: sort.direction ?? null,
+      }),
+      minValue: options.minValue ?? 0,
+      onlyPassing: Boolean(options.onlyPassing),
+      only,
+      columns: options.columns ? frozenList(resolveColumnNames(options.columns, catalogue)) : null,
+    }),
     workers: options.workers,
     workerMemoryMb: options.workerMemoryMb,
     partBytes: options.partBytes,
-  };
-  // The columns the run has follow from its other settings.
-  const catalogue = columnCatalogue({ settings });
-  const sort = options.sort ?? null;
-  settings.view = Object.freeze({
-    top: options.top ?? 0,
-    sort: sort === null ? null : Object.freeze({
-      key: resolveColumnNames([sort.key], catalogue, { option: 'sort', sortable: true })[0],
-      direction: sort.direction ?? null,
-    }),
-    minValue: options.minValue ?? 0,
-    onlyPassing: Boolean(options.onlyPassing),
-    only,
-    columns: options.columns ? frozenList(resolveColumnNames(options.columns, catalogue)) : null,
   });
-  return Object.freeze(settings);
 }
 
 // The record parameters by name ({ lookbackBars: 253, ... }).

@@ -188,7 +188,7 @@ const OPTIONS = {
   },
   sort: {
     type: 'string', arg: 'COLUMN', commands: ['screen'], parse: parseSort,
-    help: () => `order rows by COLUMN, any column of --columns but checks, failedChecks and warnings, in any case; numbers and true/false sort high to low (true first) and text A to Z unless :asc or :desc follows (default rating)`,
+    help: () => `order rows by COLUMN (${sortNames()}), named in any case; numbers sort high to low, passes true first and text A to Z unless :asc or :desc follows (default rating)`,
   },
   columns: {
     type: 'string', arg: 'NAME,...', commands: ['screen'], parse: parseColumns,
