@@ -1,5 +1,5 @@
 // Types of `velmorant/screen`: the CSV reader, the input walk, a whole
-// screen, the RS rating and the trend filter.
+// screen, the RS rating, the trend filter and the screen's fields.
 import type { DecodedRecord, Params, ParamOverrides } from '../../index.js';
 
 /** One symbol's bars as read, oldest first; dates are YYYYMMDD numbers. */
@@ -392,3 +392,16 @@ export function symbolFromFileName(file: string): string;
 
 export const DEFAULT_NEAR_HIGH_PCT: number;
 export const DEFAULT_MAX_STALE_WEEKDAYS: number;
+
+/** The fields' names in the order of their slots (RatedRow.fields, computeFields). */
+export const FIELD_NAMES: readonly FieldName[];
+/**
+ * The fields of one symbol's bars, oldest first, in the order of FIELD_NAMES;
+ * NaN where the bars do not define one.
+ */
+export function computeFields(bars: {
+  high: ArrayLike<number>;
+  low: ArrayLike<number>;
+  close: ArrayLike<number>;
+  volume: ArrayLike<number>;
+}): Float64Array;

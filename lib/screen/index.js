@@ -1,7 +1,7 @@
 'use strict';
 // `velmorant/screen`: the screener's pieces for programs. The CSV reader,
-// the input walk, a groups file, a whole screen, the RS rating and the
-// trend filter.
+// the input walk, a groups file, a whole screen, the RS rating, the trend
+// filter and the screen's fields.
 
 const csv = require('./read/csv');
 const { collectInputs } = require('./inputs/collect');
@@ -11,6 +11,7 @@ const { screen } = require('./screen');
 const rank = require('./rate/rank');
 const { normaliseSymbol, symbolFromFileName } = require('./symbols');
 const { BenchmarkError } = require('./inputs/benchmark');
+const fields = require('./run/fields');
 
 module.exports = {
   readBarsFile: csv.readBarsFile,
@@ -32,4 +33,6 @@ module.exports = {
   symbolFromFileName,
   DEFAULT_NEAR_HIGH_PCT: rank.DEFAULT_NEAR_HIGH_PCT,
   DEFAULT_MAX_STALE_WEEKDAYS: rank.DEFAULT_MAX_STALE_WEEKDAYS,
+  FIELD_NAMES: fields.FIELD_NAMES,
+  computeFields: fields.computeFields,
 };

@@ -19,6 +19,8 @@ export const {
   symbolFromFileName,
   DEFAULT_NEAR_HIGH_PCT,
   DEFAULT_MAX_STALE_WEEKDAYS,
+  FIELD_NAMES,
+  computeFields,
 } = pkg;
 
 export default pkg;

@@ -52,6 +52,8 @@ function screenSettings(options = {}) {
     nearHighPct: options.nearHighPct ?? DEFAULT_NEAR_HIGH_PCT,
     trend: options.trend ?? DEFAULT_TREND,
     maxStale: options.maxStale ?? DEFAULT_MAX_STALE_WEEKDAYS,
+  };
+  const run = {
     workers: options.workers,
     workerMemoryMb: options.workerMemoryMb,
     partBytes: options.partBytes,
@@ -64,23 +66,27 @@ function screenSettings(options = {}) {
     benchmark: options.benchmark === undefined ? null : Object.freeze({ symbol: options.benchmark }),
   };
   // The columns the run has follow from its other settings.
-  const catalogue = columnCatalogue({ settings });
+  const catalogue = columnCatalogue({ settings: { ...settings, ...run } });
   const sort = options.sort ?? null;
   const where = options.where ?? null;
   if (where !== null) checkWhere(where, catalogue);
-  settings.view = Object.freeze({
-    top: options.top ?? 0,
-    sort: sort === null ? null : Object.freeze({
-      key: resolveColumnNames([sort.key], catalogue, { option: 'sort', sortable: true })[0],
-      direction: sort.direction ?? null,
+  // The keys keep the order they have always had (view after maxStale).
+  return Object.freeze({
+    ...settings,
+    view: Object.freeze({
+      top: options.top ?? 0,
+      sort: sort === null ? null : Object.freeze({
+        key: resolveColumnNames([sort.key], catalogue, { option: 'sort', sortable: true })[0],
+        direction: sort.direction ?? null,
+      }),
+      minValue: options.minValue ?? 0,
+      onlyPassing: Boolean(options.onlyPassing),
+      only,
+      columns: options.columns ? frozenList(resolveColumnNames(options.columns, catalogue)) : null,
+      where,
     }),
-    minValue: options.minValue ?? 0,
-    onlyPassing: Boolean(options.onlyPassing),
-    only,
-    columns: options.columns ? frozenList(resolveColumnNames(options.columns, catalogue)) : null,
-    where,
+    ...run,
   });
-  return Object.freeze(settings);
 }
 
 // The settings with the benchmark of --benchmark (inputs/benchmark.js's

@@ -209,7 +209,7 @@ const OPTIONS = {
   },
   sort: {
     type: 'string', arg: 'COLUMN', commands: ['screen'], parse: parseSort,
-    help: () => `order rows by COLUMN, any column of --columns but checks, failedChecks, warnings and change, in any case; numbers and true/false sort high to low (true first; groupRank low to high) and text A to Z unless :asc or :desc follows (default rating)`,
+    help: () => `order rows by COLUMN (${sortNames()}, or a group column of --groups), named in any case; numbers and true/false sort high to low (true first; groupRank low to high) and text A to Z unless :asc or :desc follows (default rating)`,
   },
   columns: {
     type: 'string', arg: 'NAME,...', commands: ['screen'], parse: parseColumns,

@@ -37,6 +37,7 @@
 //   aliases         other names --columns and --sort accept for it
 //   joiner          a list written in one CSV cell, joined by this
 //   className       the class of its cells on the page
+//   meaning         what a field's value is, in words (show)
 //
 // The columns of a run (columnCatalogue) are these, then those that each
 // entry of RUN_COLUMN_SOURCES adds for the run: columns that exist only
@@ -47,8 +48,10 @@
 const { priceText } = require('./price-text');
 const { editDistance } = require('../edit-distance');
 const { failedCheckNames, warningsOf, sourceFile, trendText, fixed, humanValue } = require('./row-text');
-const { FIELD_NAMES, FIELD } = require('../run/fields');
 const { BENCHMARK_FIELDS, BENCHMARK_AT, REL_PERF_BARS } = require('../run/benchmark');
+const {
+  FIELD_NAMES, FIELD, LOW_WINDOW, ATR_PERIOD, VOLUME_BARS,
+} = require('../run/fields');
 const { PARAM } = require('../../api');
 
 const oneDecimal = (v) => fixed(v, 1);
@@ -78,20 +81,21 @@ const UNIT_TEXT = {
   bars: (v) => (Number.isFinite(v) ? String(v) : '-'),
 };
 
-// The fields (run/fields.js) as columns: heading and unit of each.
+// The fields (run/fields.js) as columns: heading, unit and meaning of
+// each (the meaning is what `show` says of it).
 const FIELD_COLUMNS = {
-  change1d: { label: 'Chg 1d', unit: 'percent' },
-  change5d: { label: 'Chg 5d', unit: 'percent' },
-  change21d: { label: 'Chg 21d', unit: 'percent' },
-  change63d: { label: 'Chg 63d', unit: 'percent' },
-  fromLowPct: { label: 'From low', unit: 'percent' },
-  atr14: { label: 'ATR', unit: 'price' },
-  atrPct: { label: 'ATR %', unit: 'percent' },
-  relVolume: { label: 'Rel vol', unit: 'ratio' },
-  avgVolume50: { label: 'Avg vol', unit: 'volume' },
-  sma50: { label: 'SMA50', unit: 'price' },
-  sma150: { label: 'SMA150', unit: 'price' },
-  sma200: { label: 'SMA200', unit: 'price' },
+  change1d: { label: 'Chg 1d', unit: 'percent', meaning: 'percent change of the close over 1 bar' },
+  change5d: { label: 'Chg 5d', unit: 'percent', meaning: 'percent change of the close over 5 bars' },
+  change21d: { label: 'Chg 21d', unit: 'percent', meaning: 'percent change of the close over 21 bars' },
+  change63d: { label: 'Chg 63d', unit: 'percent', meaning: 'percent change of the close over 63 bars' },
+  fromLowPct: { label: 'From low', unit: 'percent', meaning: `percent above the lowest low of the last ${LOW_WINDOW} bars` },
+  atr14: { label: 'ATR', unit: 'price', meaning: `Wilder's average true range over ${ATR_PERIOD} bars` },
+  atrPct: { label: 'ATR %', unit: 'percent', meaning: 'atr14 as a percent of the close' },
+  relVolume: { label: 'Rel vol', unit: 'ratio', meaning: 'last volume over avgVolume50' },
+  avgVolume50: { label: 'Avg vol', unit: 'volume', meaning: `mean volume of the ${VOLUME_BARS} bars before the last` },
+  sma50: { label: 'SMA50', unit: 'price', meaning: 'mean of the last 50 closes' },
+  sma150: { label: 'SMA150', unit: 'price', meaning: 'mean of the last 150 closes' },
+  sma200: { label: 'SMA200', unit: 'price', meaning: 'mean of the last 200 closes' },
 };
 
 const COLUMNS = [

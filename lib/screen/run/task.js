@@ -53,14 +53,16 @@ function partialRecord(series, params) {
 // { symbol, record, fields, relative?, firstDate, lastDate, note?, badBar?,
 // warnings?, partial? }, `relative` only with a benchmark ({ dates, close }
 // of the task context), the last four only when there is something to say
-// (`partial`: partialRecord, for a short history).
-function computeOne(series, params, benchmark = null) {
+// (`partial`: partialRecord, for a short history). With a FieldBatch
+// (fields.js) the fields are computed by it, and their ATR may wait for
+// its flush().
+function computeOne(series, params, benchmark = null, fieldBatch = null) {
   const record = computeSymbol(series.dates, series.high, series.low, series.close, series.volume, params);
   const n = series.dates.length;
   const out = {
     symbol: series.symbol,
     record,
-    fields: computeFields(series),
+    fields: fieldBatch === null ? computeFields(series) : fieldBatch.add(series, new Float64Array(FIELD_COUNT)),
     firstDate: n > 0 ? series.dates[0] : 0,
     lastDate: n > 0 ? series.dates[n - 1] : 0,
   };
@@ -88,9 +90,9 @@ function computeOne(series, params, benchmark = null) {
 // at an edge of the part can continue in another part, so only those keep
 // copies of their bars; fresh memory for every bar of every part would
 // cost more than reading them. Otherwise every group keeps its bars.
-function partGroup(g, edge, views, ctx) {
+function partGroup(g, edge, views, ctx, fieldBatch) {
   const skipped = newTally();
-  const record = computeOne(orderSeries(g, skipped), ctx.params, ctx.benchmark);
+  const record = computeOne(orderSeries(g, skipped), ctx.params, ctx.benchmark, fieldBatch);
   if (!views) return Object.assign(g, { record, skipped });
   const kept = { symbol: g.symbol, record, skipped };
   if (g.adjusted) kept.adjusted = true;
@@ -153,8 +155,10 @@ class RecordPack {
 // in the same row of `records`, and in a screen with a benchmark by its
 // `extra` fields against it, so a message carries three buffers in all.
 // Each typed array made costs the thread an allocation and a collection,
-// so none is made per file.
-function joinPacks(results) {
+// so none is made per file. `fieldBatch`: the FieldBatch the results'
+// fields were computed with, flushed first.
+function joinPacks(results, fieldBatch = null) {
+  if (fieldBatch !== null) fieldBatch.flush();
   const packs = results.map((r) => r.pack).filter((p) => p !== null);
   let count = 0;
   for (const p of packs) count += p.names.length;
@@ -212,7 +216,9 @@ function unpackRecords(pack) {
 }
 
 // ctx: { params: Int32Array, raw, parser, dateFormat, seed, calendar,
-// benchmark: { dates, close } or null }
+// benchmark: { dates, close } or null, fieldBatch? }: with a fieldBatch
+// (fields.js's FieldBatch) the fields' ATRs may wait for its flush(), which
+// joinPacks does.
 // Returns { id, pack, rows, ignored, part, error, time, decimalComma } with
 // the fields of a tally of the rows skipped (skipped-rows.js): `pack` the
 // records (a RecordPack's finish()), `part` for a part task ({ groups,
@@ -239,7 +245,8 @@ function runTask(task, ctx) {
   const result = emptyResult(task.id, null);
   const { time } = result;
   const pack = new RecordPack();
-  const compute = (series) => pack.add(computeOne(series, ctx.params, ctx.benchmark));
+  const fieldBatch = ctx.fieldBatch ?? null;
+  const compute = (series) => pack.add(computeOne(series, ctx.params, ctx.benchmark, fieldBatch));
   const readOptions = { ...readOptionsOf(ctx, time), onSeries: compute };
   try {
     const t0 = now();
@@ -256,7 +263,7 @@ function runTask(task, ctx) {
         onDecimalComma: () => { result.decimalComma = true; },
         onGroups: (groups, { views }) => {
           const t1 = now();
-          const kept = groups.map((g, k) => partGroup(g, k === 0 || k === groups.length - 1, views, ctx));
+          const kept = groups.map((g, k) => partGroup(g, k === 0 || k === groups.length - 1, views, ctx, fieldBatch));
           time.compute = now() - t1;
           return kept;
         },

@@ -12,6 +12,7 @@ const NAMES = [
   'readBarsFile', 'parseBars', 'InputError', 'collectInputs', 'readGroupsFile', 'parseGroups', 'screen', 'BenchmarkError',
   'rsRatings', 'trendChecks', 'fromHighPct',
   'isStale', 'weekdaysBetween', 'normaliseSymbol', 'symbolFromFileName', 'DEFAULT_NEAR_HIGH_PCT', 'DEFAULT_MAX_STALE_WEEKDAYS',
+  'FIELD_NAMES', 'computeFields',
 ];
 
 test('require and import give the same reader, screen, rating and trend filter', async () => {

@@ -374,3 +374,40 @@ test('warnings: under the table (bounded by --top), joined in a CSV cell, an arr
   // A row made without warnings reads as having none.
   assert.deepEqual(JSON.parse(render(result([ratedRow('AAA', 50)]), 'json', {})).rated[0].warnings, []);
 });
+
+test('the run\'s column catalogue: every column typed, run-time columns from a source, names found in any case', () => {
+  const {
+    COLUMN, COLUMN_TYPES, RUN_COLUMN_SOURCES, columnCatalogue, makeColumn, resolveColumnNames, UnknownColumnError,
+  } = require('../../../lib/screen/report/columns.js');
+  for (const c of Object.values(COLUMN)) assert.ok(COLUMN_TYPES.includes(c.type), `${c.name}: ${c.type}`);
+  for (const name of FIELD_NAMES) assert.equal(COLUMN[name].type, 'number', name);
+  assert.equal(COLUMN.passes.type, 'flag');
+  assert.equal(COLUMN.symbol.type, 'text');
+
+  // A source of columns named at run time: here, a column per key of
+  // the settings' `groups`, present only when the run has them.
+  const source = (run) => (run.settings && run.settings.groups
+    ? run.settings.groups.map((name) => makeColumn({ name, type: 'text', value: (r) => r.groups[name], unrated: (u) => u.groups[name] }))
+    : []);
+  RUN_COLUMN_SOURCES.push(source);
+  try {
+    const plain = result([ratedRow('AAA', 50)]);
+    assert.equal(columnCatalogue(plain).find('sector'), undefined);
+    const r = result([Object.assign(ratedRow('AAA', 50), { groups: { sector: 'Energy' } }), Object.assign(ratedRow('BBB', 40), { groups: { sector: '=x' } })]);
+    r.settings = { ...r.settings, groups: ['sector'] };
+    const catalogue = columnCatalogue(r);
+    assert.equal(catalogue.find('SECTOR').name, 'sector');
+    assert.equal(catalogue.find('RS').name, 'rating');
+    assert.deepEqual(resolveColumnNames(['Symbol', 'sector', 'rs'], catalogue), ['symbol', 'sector', 'rating']);
+    const view = { columns: ['symbol', 'sector'] };
+    assert.equal(render(r, 'csv', view), 'symbol,sector\nAAA,Energy\nBBB,\'=x\n');
+    assert.match(render(r, 'table', view), /^Symbol {2}sector\nAAA {5}Energy\nBBB {5}=x$/m);
+    assert.throws(() => resolveColumnNames(['sectr'], catalogue), (err) => err instanceof UnknownColumnError && err.suggestion === 'sector');
+    assert.throws(() => resolveColumnNames(['sector'], columnCatalogue(plain)), UnknownColumnError);
+    // A run-time column may not take a name the table has.
+    r.settings = { ...r.settings, groups: ['Close'] };
+    assert.throws(() => columnCatalogue(r), /two columns are named close/i);
+  } finally {
+    RUN_COLUMN_SOURCES.splice(RUN_COLUMN_SOURCES.indexOf(source), 1);
+  }
+});

@@ -12,8 +12,9 @@ const { terminalText } = require('../../escape');
 const { humanValue, describeRow, failedChecks, warningsOf } = require('../../report/render');
 const { jsonNumber } = require('../../report/json');
 const { priceText, pairTexts, columnTexts } = require('../../report/price-text');
-const { PRICE_SLOTS, BENCHMARK_COLUMNS } = require('../../report/columns');
+const { PRICE_SLOTS, COLUMN, BENCHMARK_COLUMNS } = require('../../report/columns');
 const { RS_HIGH_DATES } = require('../../run/benchmark');
+const { FIELD_NAMES } = require('../../run/fields');
 const { barsForShownRows } = require('../../report/chart-bars');
 const { namedParams } = require('../../settings');
 const { screenUniverse, warnSkipped } = require('./universe');
@@ -47,6 +48,11 @@ function figure(v) {
   if (typeof v !== 'number') return String(v);
   if (Number.isNaN(v)) return '-';
   return Number.isInteger(v) ? String(v) : String(Number(v.toPrecision(10)));
+}
+
+// A record slot's value for people: prices by the price rule.
+function slotText(name, v) {
+  return PRICE_SLOTS.has(name) ? priceText(v) : figure(v);
 }
 
 function columns(rows, right) {
@@ -86,6 +92,8 @@ function showModel(result, row, bars) {
     });
   }
   const highAt = record.highMaxIndex;
+  const fields = {};
+  for (const name of FIELD_NAMES) fields[name] = COLUMN[name].value(row);
   return {
     symbol: row.symbol,
     file: row.origin && row.origin.file !== undefined ? row.origin.file : null,
@@ -104,6 +112,9 @@ function showModel(result, row, bars) {
     // Only in a screen with a benchmark.
     ...(result.settings.benchmark ? { benchmark: benchmarkModel(result, row) } : {}),
     record,
+    // What a history too short for a record defines of it.
+    ...(row.partial ? { partial: true, partialRecord: row.partial } : {}),
+    fields,
     highMaxDate: bars && Number.isInteger(highAt) && highAt >= 0 && highAt < n ? formatDateKey(bars.dates[highAt]) : null,
     lastBars,
     lastBarsNote: bars ? null : 'the bars could not be read again as the screen read them (the file may have changed since)',
@@ -130,12 +141,24 @@ function renderText(result, row, m) {
   out.push('', 'Record:');
   const meaning = slotMeaning(result.settings.params);
   const slotRows = DECODED_NAMES.map((name) => {
-    let value = name === 'status' ? record.statusName : PRICE_SLOTS.has(name) ? priceText(record[name]) : figure(record[name]);
+    let value = name === 'status' ? record.statusName : slotText(name, record[name]);
     if (name === 'avgValue' && Number.isFinite(record[name])) value += ` (${humanValue(record[name])})`;
     if (name === 'highMaxIndex' && m.highMaxDate !== null) value += ` (${m.highMaxDate})`;
     return [name, value, meaning[name]];
   });
   out.push(...columns(slotRows, [false, true, false]));
+
+  if (m.partial) {
+    out.push('', `What ${m.bars === 1 ? 'its bar defines' : `its ${m.bars} bars define`} of the record (partial, not rated):`);
+    out.push(...columns(Object.keys(m.partialRecord).map((name) => [name, slotText(name, m.partialRecord[name]), meaning[name]]), [false, true, false]));
+  }
+
+  out.push('', 'Fields:');
+  out.push(...columns(FIELD_NAMES.map((name) => {
+    const c = COLUMN[name];
+    const v = m.fields[name];
+    return [name, Number.isNaN(v) ? '-' : c.unit === 'price' ? priceText(v) : figure(v), c.meaning];
+  }), [false, true, false]));
 
   if (m.checks) {
     out.push('', `Trend filter (${m.checks.filter((c) => c.pass).length} of ${m.checks.length} checks pass):`);
