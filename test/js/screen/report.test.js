@@ -384,17 +384,18 @@ test('the run\'s column catalogue: every column typed, run-time columns from a s
   assert.equal(COLUMN.passes.type, 'flag');
   assert.equal(COLUMN.symbol.type, 'text');
 
-  // A source of columns named at run time: here, a column per key of
-  // the settings' `groups`, present only when the run has them.
-  const source = (run) => (run.settings && run.settings.groups
-    ? run.settings.groups.map((name) => makeColumn({ name, type: 'text', value: (r) => r.groups[name], unrated: (u) => u.groups[name] }))
+  // A source of columns named at run time: here, a column per name the
+  // settings list under a key of the test's own (the groups file's source
+  // reads settings.groups), present only when the run has them.
+  const source = (run) => (run.settings && run.settings.testColumns
+    ? run.settings.testColumns.map((name) => makeColumn({ name, type: 'text', value: (r) => r.groups[name], unrated: (u) => u.groups[name] }))
     : []);
   RUN_COLUMN_SOURCES.push(source);
   try {
     const plain = result([ratedRow('AAA', 50)]);
     assert.equal(columnCatalogue(plain).find('sector'), undefined);
     const r = result([Object.assign(ratedRow('AAA', 50), { groups: { sector: 'Energy' } }), Object.assign(ratedRow('BBB', 40), { groups: { sector: '=x' } })]);
-    r.settings = { ...r.settings, groups: ['sector'] };
+    r.settings = { ...r.settings, testColumns: ['sector'] };
     const catalogue = columnCatalogue(r);
     assert.equal(catalogue.find('SECTOR').name, 'sector');
     assert.equal(catalogue.find('RS').name, 'rating');
@@ -405,7 +406,7 @@ test('the run\'s column catalogue: every column typed, run-time columns from a s
     assert.throws(() => resolveColumnNames(['sectr'], catalogue), (err) => err instanceof UnknownColumnError && err.suggestion === 'sector');
     assert.throws(() => resolveColumnNames(['sector'], columnCatalogue(plain)), UnknownColumnError);
     // A run-time column may not take a name the table has.
-    r.settings = { ...r.settings, groups: ['Close'] };
+    r.settings = { ...r.settings, testColumns: ['Close'] };
     assert.throws(() => columnCatalogue(r), /two columns are named close/i);
   } finally {
     RUN_COLUMN_SOURCES.splice(RUN_COLUMN_SOURCES.indexOf(source), 1);
