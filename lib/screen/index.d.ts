@@ -1,5 +1,5 @@
 // Types of `velmorant/screen`: the CSV reader, the input walk, a whole
-// screen, the RS rating and the trend filter.
+// screen, the RS rating, the trend filter and the screen's fields.
 import type { DecodedRecord, Params, ParamOverrides } from '../../index.js';
 
 /** One symbol's bars as read, oldest first; dates are YYYYMMDD numbers. */
@@ -115,6 +115,14 @@ export interface ScreenOptions {
   /** ...only those trading at least this much a day (average close x volume)... */
   minValue?: number;
   /**
+   * ...only those for which this filter expression holds, such as
+   * "rsiDaily > 60 and adx >= 25" (see "Filter expressions" in the screener
+   * guide), read against the run's columns before anything is read: a
+   * mistake in it is a RangeError whose message shows the expression with
+   * carets under the fault...
+   */
+  where?: string | null;
+  /**
    * ...in this order (default: by rating): key is a column name in any case
    * (an unknown one is a RangeError, before anything is read)...
    */
@@ -128,11 +136,60 @@ export interface ScreenOptions {
    */
   columns?: string[] | null;
   /**
+   * A symbol of the screened data (a file of its own, or a symbol of the
+   * sample) to measure every other symbol against; it is not rated itself
+   * (status 'BENCHMARK'). One that cannot serve is a BenchmarkError.
+   */
+  benchmark?: string;
+  /**
    * The folder of the screen's cache: a later screen of the same files reads only what
    * they gained since (default false: no cache, every file read whole).
    */
   cache?: string | false;
   onProgress?: (done: number, total: number) => void;
+  /** Groups of symbols, as readGroupsFile reads them: every row gets its group fields and its group's rating and rank. */
+  groups?: Groups;
+  /** An earlier screen's shown rows (its JSON or JSON Lines output, read): the reports give each row shown its change. */
+  previous?: { file?: string; format?: string; symbols: string[] };
+}
+
+/**
+ * A groups file as read: the group columns' names in the file's order, and
+ * per symbol its values in that order (null for an empty cell).
+ */
+export interface Groups {
+  file?: string;
+  columns: string[];
+  bySymbol: Map<string, Array<string | null>>;
+}
+
+/** One group of the first group column, as the screen rated it. */
+export interface GroupSummary {
+  group: string;
+  /** 1 for the highest groupRating; equal ratings share a rank. null without a rated symbol. */
+  groupRank: number | null;
+  /** The median RS rating of the group's rated symbols; null without one. */
+  groupRating: number | null;
+  symbols: number;
+  ratedSymbols: number;
+  passing: number;
+  /** The group's highest-rated symbol. */
+  top: string | null;
+}
+
+/** What a row carries in a screen with groups. */
+export interface GroupFields {
+  /** The row's value in each group column (null: none). */
+  groups?: Readonly<Record<string, string | null>>;
+  groupRating?: number | null;
+  groupRank?: number | null;
+}
+
+/** Why the benchmark option cannot be used: not among the inputs, unreadable, too short, a close not above zero... */
+export class BenchmarkError extends Error {
+  /** The benchmark's name, normalised. */
+  readonly symbol: string;
+  readonly reason: string;
 }
 
 /** The settings of one screen, made once from its options and frozen. */
@@ -158,12 +215,24 @@ export interface ScreenSettings {
     readonly only: readonly string[] | null;
     /** The columns' own names, or null for each output's defaults. */
     readonly columns: readonly string[] | null;
+    readonly where: string | null;
   };
   readonly workers?: number;
   readonly workerMemoryMb?: number;
   readonly partBytes?: number;
   /** The folder of the screen's cache, or null for none. */
   readonly cache: string | null;
+  /** The groups file's name and columns, or null without one. */
+  readonly groups: { readonly file: string | null; readonly columns: readonly string[] } | null;
+  /** The earlier screen compared with, or null. */
+  readonly diff: { readonly file: string | null; readonly format: string | null } | null;
+  /** The benchmark's dates (YYYYMMDD) and closes as read, or null without one; file is null for the sample. */
+  readonly benchmark: {
+    readonly symbol: string;
+    readonly file: string | null;
+    readonly dates: Int32Array;
+    readonly close: Float64Array;
+  } | null;
 }
 
 /** The trend filter's checks with the EMAs (trend 'ema', the default). */
@@ -216,7 +285,7 @@ export interface ScreenFields {
 /** The names of ScreenFields in the order of their slots. */
 export type FieldName = keyof ScreenFields;
 
-interface SymbolRow {
+interface SymbolRow extends GroupFields {
   symbol: string;
   bars: number;
   /** 'YYYY-MM-DD', or null without bars. */
@@ -225,6 +294,11 @@ interface SymbolRow {
   record: DecodedRecord;
   /** The fields (ScreenFields), in the order of FIELD_NAMES. */
   fields: Float64Array;
+  /**
+   * With a benchmark: rsLine, rsLineHigh (1 or 0), relPerf63, relPerf126 and
+   * relPerf252 in that order (docs/indicators.md, "Benchmark fields").
+   */
+  relative?: Float64Array;
   /** What the checks of the symbol's bars found, as plain text; empty when nothing. */
   warnings: string[];
 }
@@ -241,7 +315,8 @@ export interface RatedRow extends SymbolRow {
 
 export interface UnratedRow extends SymbolRow {
   /** BAD_BAR: a bar whose close lies outside its low-high range (or low above high), named in `reason`. */
-  status: 'SHORT_HISTORY' | 'BAD_PRICE' | 'OK' | 'STALE' | 'BAD_BAR';
+  /** BENCHMARK: the symbol of the benchmark option, the yardstick of the others. */
+  status: 'SHORT_HISTORY' | 'BAD_PRICE' | 'OK' | 'STALE' | 'BAD_BAR' | 'BENCHMARK';
   reason: string;
   /**
    * For a history too short for a record (SHORT_HISTORY, at least one bar):
@@ -279,6 +354,8 @@ export interface ScreenResult {
   };
   /** Adjustments the run made, such as a capped worker count. */
   notices?: string[];
+  /** With the groups option: the groups of the first group column, strongest first. */
+  groups?: { file: string | null; column: string; columns: string[]; list: GroupSummary[] };
   stats: {
     tasks: number; symbols: number; rows: number; workers: number;
     /** With a cache: the files taken from it as they were, read on from where the last screen stopped, read whole. */
@@ -321,8 +398,26 @@ export function fromHighPct(record: { lastClose: number; highMax: number }): num
 export function weekdaysBetween(fromKey: number, toKey: number): number;
 export function isStale(lastKey: number, universeEndKey: number, maxStale?: number): boolean;
 
+/** Reads a groups file (a CSV of symbol or ticker and group columns); an InputError names the file and line of a mistake. */
+export function readGroupsFile(file: string, options?: { reserved?: readonly string[] }): Groups;
+/** The same from the file's text. */
+export function parseGroups(text: string, file: string, options?: { reserved?: readonly string[] }): Groups;
+
 export function normaliseSymbol(text: string): string;
 export function symbolFromFileName(file: string): string;
 
 export const DEFAULT_NEAR_HIGH_PCT: number;
 export const DEFAULT_MAX_STALE_WEEKDAYS: number;
+
+/** The fields' names in the order of their slots (RatedRow.fields, computeFields). */
+export const FIELD_NAMES: readonly FieldName[];
+/**
+ * The fields of one symbol's bars, oldest first, in the order of FIELD_NAMES;
+ * NaN where the bars do not define one.
+ */
+export function computeFields(bars: {
+  high: ArrayLike<number>;
+  low: ArrayLike<number>;
+  close: ArrayLike<number>;
+  volume: ArrayLike<number>;
+}): Float64Array;

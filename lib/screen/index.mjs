@@ -6,7 +6,10 @@ export const {
   parseBars,
   InputError,
   collectInputs,
+  readGroupsFile,
+  parseGroups,
   screen,
+  BenchmarkError,
   rsRatings,
   trendChecks,
   fromHighPct,
@@ -16,6 +19,8 @@ export const {
   symbolFromFileName,
   DEFAULT_NEAR_HIGH_PCT,
   DEFAULT_MAX_STALE_WEEKDAYS,
+  FIELD_NAMES,
+  computeFields,
 } = pkg;
 
 export default pkg;

@@ -13,6 +13,9 @@ const { paramsVector, describe, PARAM_NAMES } = require('../api');
 const { DATE_FORMATS } = require('./read/fields');
 const { checkSampleOptions } = require('./inputs/sample');
 const { TREND_KINDS } = require('./rate/rank');
+const { RESERVED_NAMES } = require('./report/columns');
+const { columnNameProblem } = require('./inputs/groups-file');
+const { benchmarkSymbol } = require('./inputs/benchmark');
 
 const PARSERS = ['auto', 'csv-parse'];
 
@@ -29,6 +32,16 @@ const SORT_DIRECTIONS = ['asc', 'desc'];
 function isSort(v) {
   return v === null || (isObject(v) && typeof v.key === 'string'
     && (v.direction === undefined || v.direction === null || typeof v.direction === 'string'));
+}
+
+function isGroups(v) {
+  return isObject(v) && Array.isArray(v.columns) && v.columns.length > 0 && v.columns.every((c) => typeof c === 'string')
+    && v.bySymbol instanceof Map && (v.file === undefined || v.file === null || typeof v.file === 'string');
+}
+
+function isPrevious(v) {
+  return isObject(v) && Array.isArray(v.symbols) && v.symbols.every((s) => typeof s === 'string')
+    && (v.file === undefined || typeof v.file === 'string') && (v.format === undefined || typeof v.format === 'string');
 }
 
 function isSymbolList(v) {
@@ -127,10 +140,42 @@ const SCREEN_OPTIONS = {
     expects: 'a non-empty array of column names (the columns of the table and the CSV, in order), or null for the defaults',
     kind: (v) => v === null || (Array.isArray(v) && v.length > 0 && v.every((name) => typeof name === 'string')),
   },
+  // A filter expression is read against the run's columns when its
+  // settings are made, before anything is read: one that cannot be read is
+  // a RangeError there (where-fields.js's WhereOptionError).
+  where: {
+    expects: 'a filter expression (a string such as "rsiDaily > 60 and adx >= 25"), or null for none',
+    kind: (v) => v === null || typeof v === 'string',
+  },
   top: wholeNumber(0),
   cache: {
     expects: 'a folder to keep the screen\'s cache in, or false for none',
     kind: (v) => v === false || (typeof v === 'string' && v !== ''),
+  },
+  groups: {
+    expects: 'what readGroupsFile returns: { columns, bySymbol } with columns named as fields of their own (not as the screen\'s) and bySymbol a Map of symbol to values',
+    kind: isGroups,
+    allowed: (v) => v.columns.every((c) => columnNameProblem(c, RESERVED_NAMES) === null)
+      && new Set(v.columns.map((c) => c.toLowerCase())).size === v.columns.length,
+  },
+  previous: {
+    expects: 'an earlier screen as readPreviousScreen returns it: { file, format, symbols } with symbols the rows it showed, in order',
+    kind: isPrevious,
+    allowed: (v) => new Set(v.symbols).size === v.symbols.length,
+  },
+  benchmark: {
+    expects: 'one symbol of the screened data, such as \'SPY\', to measure the others against',
+    kind: (v) => typeof v === 'string',
+    allowed: (v) => {
+      try {
+        benchmarkSymbol(v);
+        return true;
+      } catch (err) {
+        if (err instanceof RangeError) return false;
+        throw err;
+      }
+    },
+    convert: benchmarkSymbol,
   },
   onProgress: {
     expects: 'a function (done, total)',

@@ -14,7 +14,9 @@ const { unpackRecords, emptyResult, now } = require('./run/task');
 const { checkScreenOptions } = require('./screen-options');
 const { SKIPPED_ROWS } = require('./read/skipped-rows');
 const { rsRatings, trendChecks, rowValue, fromHighPct, isStale } = require('./rate/rank');
-const { screenSettings, taskContext } = require('./settings');
+const { rateGroups } = require('./rate/groups');
+const { screenSettings, withBenchmark, taskContext } = require('./settings');
+const { readBenchmark } = require('./inputs/benchmark');
 const { CacheShards } = require('./cache/shards');
 
 function unratedReason(decoded, entry, params) {
@@ -31,9 +33,11 @@ function unratedReason(decoded, entry, params) {
 
 // The part of a symbol's report row that depends on its own bars alone:
 // `fields` are its fields (run/fields.js, a view of the worker's pack, read
-// by the column table), `warnings` what the checks of its bars found (plain
-// text, possibly none), `partial` what a history too short for a record
-// still defines of it (task.js's partialRecord).
+// by the column table), `relative` its fields against the benchmark
+// (run/benchmark.js's benchmarkInto, in a screen with one), `warnings` what
+// the checks of its bars found (plain text, possibly none), `partial` what
+// a history too short for a record still defines of it (task.js's
+// partialRecord).
 function baseRow(e) {
   const record = decodeRecord(e.record);
   const row = {
@@ -47,7 +51,18 @@ function baseRow(e) {
     warnings: e.warnings || [],
   };
   if (e.partial) row.partial = e.partial;
+  if (e.relative) row.relative = e.relative;
   return row;
+}
+
+// The status of the benchmark's own row: the yardstick is not rated
+// among the symbols it measures.
+const BENCHMARK_STATUS = 'BENCHMARK';
+
+function benchmarkReason(benchmark, e) {
+  const from = benchmark.file !== null && e.file !== benchmark.file
+    ? `; read as the benchmark from ${benchmark.file}, screened from ${e.file}` : '';
+  return `the benchmark: the yardstick of rsLine and relPerf, not rated itself${from}`;
 }
 
 // Unpacks a file's records and starts their report rows as the result
@@ -139,11 +154,26 @@ function cachedFileTasks(files, workers, partBytes) {
 //   nearHighPct  trend filter's distance from the high, in percent
 //   maxStale     weekdays a symbol's last bar may lag the universe's latest
 //                bar and still be rated
+//   groups       { file, columns, bySymbol } as inputs/groups-file.js
+//                reads a groups file: every row gets its group fields and
+//                its group's rating and rank (rate/groups.js), and the run
+//                the group columns, groupRating and groupRank
+//   previous     { file, format, symbols } as inputs/previous-screen.js
+//                reads an earlier screen's output: the reports give each
+//                row shown its change and list the dropped symbols
+//                (report/changes.js); the run has the change column
 //   only, onlyPassing, minValue, sort, top
 //                which rated rows the reports show (all by default): only
 //                these symbols, only those that pass the trend filter,
 //                only those trading at least minValue a day, in --sort
-//                order ({ key, direction }), the first `top` of them
+//                order ({ key, direction }: any sortable column of the
+//                run), the first `top` of them
+//   benchmark    a symbol of the screened data (a file of its own, or a
+//                symbol of the sample) to measure every other symbol
+//                against; it is read before the workers start, and is not
+//                rated itself (status BENCHMARK). A benchmark that is not
+//                among the inputs, cannot be read or is too short is an
+//                error (inputs/benchmark.js's BenchmarkError)
 //   onProgress   (done, total) after each file or sample symbol
 // Returns { settings, source, rated, unrated, skipped, clashes, files,
 // notices, stats } (and params, nearHighPct and maxStale: the settings'):
@@ -158,6 +188,10 @@ function cachedFileTasks(files, workers, partBytes) {
 //             row skipped (skipped-rows.js) the files with such rows, as
 //             [{ file, count, line }] (line: the first such row)
 //   notices   [string] things the run adjusted, e.g. a capped worker count
+//   groups    (with the groups option) { file, column, columns, list }:
+//             the groups of the first group column, strongest first
+//             (rate/groups.js)
+//   previous  (with the previous option) the earlier screen, as given
 //   each rated/unrated entry has lastDateKey, its last bar as YYYYMMDD, and
 //             warnings, what the checks of its bars found (bar-checks.js:
 //             bars a hair outside their range, possible unadjusted splits)
@@ -167,7 +201,7 @@ async function screen(given) {
   // Every option is checked (and `params` made a vector) before anything
   // is read (screen-options.js); the settings are made from them once.
   const options = checkScreenOptions(given);
-  const settings = screenSettings(options);
+  let settings = screenSettings(options);
   const { paths, params, nearHighPct, maxStale, trend } = settings;
   const started = now();
 
@@ -176,24 +210,29 @@ async function screen(given) {
   let source;
   const notices = [];
   // Each worker makes its task context from its own copy of the settings.
-  const workerData = { settings };
+  let workerData = { settings };
   // The cache (cache/), when the screen keeps one: its threads start now
-  // and read their shards while the folders are walked.
-  const shards = settings.cache !== null && settings.paths.length > 0 && taskContext(settings).tail !== null
-    ? new CacheShards(settings, settings.workerMemoryMb) : null;
-  // Workers boot (tens of milliseconds each) while the folders are walked;
-  // with a cache, only when files turn out to need them.
+  // and read their shards while the folders are walked. A screen with a
+  // benchmark reads its files whole (the cache does not keep the fields
+  // against a benchmark).
+  const shards = settings.cache !== null && settings.paths.length > 0 && options.benchmark === undefined
+    && taskContext(settings).tail !== null ? new CacheShards(settings, settings.workerMemoryMb) : null;
+  // Workers boot (tens of milliseconds each) while the folders are walked,
+  // unless they are to carry a benchmark that is read after the walk, or
+  // the cache's threads may read every file.
   let booting = [];
+  let inputFiles = null;
   if (settings.sample === null) {
-    if (!options.inputs && shards === null) {
+    if (!options.inputs && options.benchmark === undefined && shards === null) {
       booting = startWorkers(poolSize(settings.workers, Infinity).size, { workerData, memoryMb: settings.workerMemoryMb });
     }
     try {
-      const { files, problems } = options.inputs || collectInputs(paths);
-      skipped = problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
-      const workers = poolSize(settings.workers, files.length).size;
-      tasks = shards === null ? fileTasks(files, workers, settings.partBytes) : cachedFileTasks(files, workers, settings.partBytes);
-      source = { kind: 'files', paths: paths.slice(), files: files.length, unreadablePaths: problems.length };
+      const inputs = options.inputs || collectInputs(paths);
+      inputFiles = inputs.files;
+      skipped = inputs.problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
+      const workers = poolSize(settings.workers, inputFiles.length).size;
+      tasks = shards === null ? fileTasks(inputFiles, workers, settings.partBytes) : cachedFileTasks(inputFiles, workers, settings.partBytes);
+      source = { kind: 'files', paths: paths.slice(), files: inputFiles.length, unreadablePaths: inputs.problems.length };
     } catch (err) {
       for (const w of booting) w.terminate().catch(() => {});
       if (shards !== null) shards.stop();
@@ -208,6 +247,10 @@ async function screen(given) {
       kind: 'sample', symbols: sample.symbols, years: sample.years, seed: sample.seed,
       firstDate: formatDateKey(calendar[0]), lastDate: formatDateKey(calendar[calendar.length - 1]),
     };
+  }
+  if (options.benchmark !== undefined) {
+    settings = withBenchmark(settings, readBenchmark(options.benchmark, settings, inputFiles));
+    workerData = { settings };
   }
 
   const results = new Array(tasks.length);
@@ -246,14 +289,19 @@ async function screen(given) {
       onResult,
     });
   };
-  await runPooled(pooled);
-  if (fromShards !== null) {
-    const { counts, failed } = await fromShards;
-    cacheCounts = counts;
-    if (failed.length > 0) {
-      await runPooled(failed.map((t) => ({ ...t, kind: 'file' })));
-      cacheCounts.whole += failed.length;
+  try {
+    await runPooled(pooled);
+    if (fromShards !== null) {
+      const { counts, failed } = await fromShards;
+      cacheCounts = counts;
+      if (failed.length > 0) {
+        await runPooled(failed.map((t) => ({ ...t, kind: 'file' })));
+        cacheCounts.whole += failed.length;
+      }
     }
+  } catch (err) {
+    if (shards !== null) shards.stop();
+    throw err;
   }
   const computed = now();
 
@@ -314,12 +362,17 @@ async function screen(given) {
   for (const e of entries) if (e.lastDate > universeEnd) universeEnd = e.lastDate;
   const rated = [];
   const unrated = [];
+  const { benchmark } = settings;
   for (const e of entries) {
     // Properties are added in place (not spread into a new object): a
     // universe may hold hundreds of thousands of symbols.
     const row = e.row || baseRow(e);
     const { record } = row;
-    if (e.badBar) {
+    if (benchmark !== null && e.symbol === benchmark.symbol) {
+      row.status = BENCHMARK_STATUS;
+      row.reason = benchmarkReason(benchmark, e);
+      unrated.push(row);
+    } else if (e.badBar) {
       // A bar that cannot be true: whatever the record says was computed
       // from it.
       row.status = 'BAD_BAR';
@@ -355,6 +408,7 @@ async function screen(given) {
     || (b.record.momentum > a.record.momentum ? 1 : b.record.momentum < a.record.momentum ? -1 : 0)
     || (a.symbol < b.symbol ? -1 : a.symbol > b.symbol ? 1 : 0));
   unrated.sort((a, b) => (a.symbol < b.symbol ? -1 : a.symbol > b.symbol ? 1 : 0));
+  const groups = options.groups ? rateGroups(rated, unrated, options.groups) : null;
 
   if (shards !== null) notices.push(...await shards.finish());
   const finished = now();
@@ -372,6 +426,8 @@ async function screen(given) {
     clashes,
     files,
     notices,
+    ...(groups ? { groups } : {}),
+    ...(options.previous ? { previous: options.previous } : {}),
     stats: {
       tasks: tasks.length,
       symbols: entries.length,

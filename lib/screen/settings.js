@@ -11,6 +11,7 @@ const { checkSampleOptions, sampleCalendar } = require('./inputs/sample');
 const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS, DEFAULT_TREND } = require('./rate/rank');
 const { columnCatalogue, resolveColumnNames } = require('./report/columns');
 const { tailLayout } = require('./cache/symbol-state');
+const { checkWhere } = require('./report/where-fields');
 
 function frozenList(values) {
   return Object.freeze(Array.from(values));
@@ -25,16 +26,23 @@ function frozenList(values) {
 //   nearHighPct  the trend filter's distance from the high, in percent
 //   trend        'ema' or 'sma': the averages the trend filter compares
 //   maxStale     weekdays a symbol's last bar may lag and still be rated
-//   view         { top, sort, minValue, onlyPassing, only, columns }: the
-//                rows a report shows (only: a list of symbols, or null for
-//                all), and the columns of its table and CSV (null: their
-//                own); sort.key and columns are the run's column names,
-//                each name given looked up in any case (an unknown one is
-//                columns.js's UnknownColumnError)
+//   view         { top, sort, minValue, onlyPassing, only, columns, where }:
+//                the rows a report shows (only: a list of symbols, or null
+//                for all; where: a filter expression, or null), and the
+//                columns of its table and CSV (null: their own); sort.key
+//                and columns are the run's column names, each name given
+//                looked up in any case (an unknown one is columns.js's
+//                UnknownColumnError); where is read against the run's
+//                columns (one that cannot be read is where-fields.js's
+//                WhereOptionError)
 //   workers, workerMemoryMb, partBytes  as given (undefined: the pool's
 //                and the splitter's own choice)
 //   cache        the folder of the screen's cache (cache/), or null for
 //                none: files are read, and the sample generated, whole
+//   groups       { file, columns } of the groups file given, or null
+//   diff         { file, format } of the earlier screen given, or null
+//   benchmark    null without one; { symbol } until it is read, then
+//                withBenchmark's { symbol, file, dates, close }
 function screenSettings(options = {}) {
   const paths = options.paths || [];
   const fromFiles = paths.length > 0 || Boolean(options.inputs);
@@ -47,26 +55,50 @@ function screenSettings(options = {}) {
     nearHighPct: options.nearHighPct ?? DEFAULT_NEAR_HIGH_PCT,
     trend: options.trend ?? DEFAULT_TREND,
     maxStale: options.maxStale ?? DEFAULT_MAX_STALE_WEEKDAYS,
+  };
+  const run = {
     workers: options.workers,
     workerMemoryMb: options.workerMemoryMb,
     partBytes: options.partBytes,
     cache: fromFiles && typeof options.cache === 'string' ? options.cache : null,
+    // The columns a groups file and an earlier screen add (columns.js);
+    // their values stay with screen() and the result.
+    groups: options.groups ? Object.freeze({ file: options.groups.file ?? null, columns: frozenList(options.groups.columns) }) : null,
+    diff: options.previous ? Object.freeze({ file: options.previous.file ?? null, format: options.previous.format ?? null }) : null,
+    // The symbol until the benchmark is read (withBenchmark): the run's
+    // columns depend on whether it has one.
+    benchmark: options.benchmark === undefined ? null : Object.freeze({ symbol: options.benchmark }),
   };
   // The columns the run has follow from its other settings.
-  const catalogue = columnCatalogue({ settings });
+  const catalogue = columnCatalogue({ settings: { ...settings, ...run } });
   const sort = options.sort ?? null;
-  settings.view = Object.freeze({
-    top: options.top ?? 0,
-    sort: sort === null ? null : Object.freeze({
-      key: resolveColumnNames([sort.key], catalogue, { option: 'sort', sortable: true })[0],
-      direction: sort.direction ?? null,
+  const where = options.where ?? null;
+  if (where !== null) checkWhere(where, catalogue);
+  // The keys keep the order they have always had (view after maxStale).
+  return Object.freeze({
+    ...settings,
+    view: Object.freeze({
+      top: options.top ?? 0,
+      sort: sort === null ? null : Object.freeze({
+        key: resolveColumnNames([sort.key], catalogue, { option: 'sort', sortable: true })[0],
+        direction: sort.direction ?? null,
+      }),
+      minValue: options.minValue ?? 0,
+      onlyPassing: Boolean(options.onlyPassing),
+      only,
+      columns: options.columns ? frozenList(resolveColumnNames(options.columns, catalogue)) : null,
+      where,
     }),
-    minValue: options.minValue ?? 0,
-    onlyPassing: Boolean(options.onlyPassing),
-    only,
-    columns: options.columns ? frozenList(resolveColumnNames(options.columns, catalogue)) : null,
+    ...run,
   });
-  return Object.freeze(settings);
+}
+
+// The settings with the benchmark of --benchmark (inputs/benchmark.js's
+// readBenchmark: { symbol, file, dates, close }): the workers measure every
+// symbol against its dates and closes, which travel to them as typed arrays
+// with the rest of the settings.
+function withBenchmark(settings, benchmark) {
+  return Object.freeze({ ...settings, benchmark });
 }
 
 // The record parameters by name ({ lookbackBars: 253, ... }).
@@ -90,7 +122,10 @@ function taskContext(settings) {
     // The layout of each symbol's tail of bars in the cache
     // (cache/symbol-state.js), null when the parameters reach too far back.
     tail: tailLayout(settings.params),
+    // The benchmark's dates and closes, once read (withBenchmark).
+    benchmark: settings.benchmark && settings.benchmark.dates
+      ? { dates: settings.benchmark.dates, close: settings.benchmark.close } : null,
   };
 }
 
-module.exports = { screenSettings, namedParams, taskContext };
+module.exports = { screenSettings, withBenchmark, namedParams, taskContext };

@@ -6,6 +6,7 @@
 // A dot followed by anything else stays ("BRK.B").
 
 const path = require('path');
+const { editDistance } = require('./edit-distance');
 
 // Market codes that bulk downloads append after a dot.
 const EXCHANGE_SUFFIXES = new Set(['US', 'UK', 'DE', 'JP', 'HK', 'HU', 'PL', 'F', 'V']);
@@ -25,4 +26,22 @@ function symbolFromFileName(file) {
   return normaliseSymbol(ext.length > 0 && ext.length < base.length ? base.slice(0, -ext.length) : base);
 }
 
-module.exports = { EXCHANGE_SUFFIXES, normaliseSymbol, symbolFromFileName };
+// The name among `names` a mistyped `name` most likely meant: the nearest
+// within two edits (one for names of three letters or fewer), the first
+// in `names` among equals; null when none is that near.
+function nearestSymbol(name, names) {
+  const most = name.length <= 3 ? 1 : 2;
+  let best = null;
+  let bestDistance = most + 1;
+  for (const candidate of names) {
+    if (Math.abs(candidate.length - name.length) >= bestDistance) continue;
+    const d = editDistance(name, candidate);
+    if (d < bestDistance) {
+      best = candidate;
+      bestDistance = d;
+    }
+  }
+  return best;
+}
+
+module.exports = { EXCHANGE_SUFFIXES, normaliseSymbol, symbolFromFileName, nearestSymbol };

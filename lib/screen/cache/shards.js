@@ -36,7 +36,7 @@ class CacheShards {
     const counts = { reused: 0, appended: 0, whole: 0 };
     const failed = [];
     this.saved = [];
-    const runs = this.workers.map((w, shard) => new Promise((resolve) => {
+    const runs = this.workers.map((w, shard) => new Promise((resolve, reject) => {
       const mine = tasks.filter((t) => t.shard === shard).map(({ shard: _, ...t }) => t);
       let answered = 0;
       let settled = false;
@@ -54,7 +54,14 @@ class CacheShards {
       };
       w.on('message', (m) => {
         if (m.results) {
-          for (const r of m.results) onResult(r);
+          try {
+            for (const r of m.results) onResult(r);
+          } catch (err) {
+            // The caller's failure ends the screen (it stops the threads).
+            settled = true;
+            reject(err);
+            return;
+          }
           answered += m.results.length;
         } else if (m.counts) {
           for (const k of Object.keys(counts)) counts[k] += m.counts[k];

@@ -32,7 +32,7 @@ async function main(argv, io = { stdout: process.stdout, stderr: process.stderr 
   } catch (err) {
     if (err instanceof UsageError) {
       const pointer = err.pointer ? 'Run "velmorant --help" for usage.\n' : '';
-      io.stderr.write(`velmorant: ${terminalText(err.message)}\n${pointer}`);
+      io.stderr.write(`velmorant: ${terminalText(err.message)}\n${err.detail}${pointer}`);
       return EXIT.USAGE;
     }
     if (err instanceof RangeError && /^sample /.test(err.message)) {

@@ -14,18 +14,29 @@ const {
 const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
 const { DEFAULT_CACHE_FOLDER_TEXT, SHARDS } = require('../cache/location');
+const { MAX_GROUP_COLUMNS, SYMBOL_HEADERS } = require('../inputs/groups-file');
+const { benchmarkSymbol } = require('../inputs/benchmark');
+const { BENCHMARK_FIELDS } = require('../run/benchmark');
 const { FORMATS, FORMAT_EXTENSIONS, DEFAULT_FORMAT, TABLE_TOP } = require('../report/render');
 const { columnCatalogue, isSortable } = require('../report/columns');
+
+// The config file presets are read from (presets.js looks for it).
+const CONFIG_NAME = 'velmorant.config.json';
+// What the options that add columns add, for --columns and --sort.
+const RUN_COLUMNS_HELP = 'with --groups the group columns, groupRating and groupRank; with --diff change';
 
 const EXIT = Object.freeze({ OK: 0, STRICT: 1, USAGE: 2, NO_INPUT: 3, FAILURE: 4 });
 
 // A mistake on the command line. `pointer` is false when the message
 // already says where to look, so that the command line adds no "Run
-// velmorant --help" line of its own.
+// velmorant --help" line of its own. `detail`: lines shown under the
+// message as they are (made safe for a terminal by whoever wrote them),
+// such as an expression with carets under its fault.
 class UsageError extends Error {
-  constructor(message, { pointer = true } = {}) {
+  constructor(message, { pointer = true, detail = '' } = {}) {
     super(message);
     this.pointer = pointer;
+    this.detail = detail;
   }
 }
 
@@ -129,6 +140,16 @@ function parseSymbolList(text, flag) {
   return symbols;
 }
 
+// --benchmark SYMBOL: one symbol, normalised.
+function parseBenchmark(text, flag) {
+  try {
+    return benchmarkSymbol(text);
+  } catch (err) {
+    if (err instanceof RangeError) fail(`${flag}: ${err.message}`);
+    throw err;
+  }
+}
+
 // A column name as written: letters, digits, _ and -, starting with a
 // letter. Whether the run has the column is decided when its settings are
 // made (settings.js), where the run's columns are known.
@@ -189,11 +210,11 @@ const OPTIONS = {
   },
   sort: {
     type: 'string', arg: 'COLUMN', commands: ['screen'], parse: parseSort,
-    help: () => `order rows by COLUMN, any column of --columns but checks, failedChecks and warnings, in any case; numbers and true/false sort high to low (true first) and text A to Z unless :asc or :desc follows (default rating)`,
+    help: () => `order rows by COLUMN (${sortNames()}, or a group column of --groups), named in any case; numbers and true/false sort high to low (true first; groupRank low to high) and text A to Z unless :asc or :desc follows (default rating)`,
   },
   columns: {
     type: 'string', arg: 'NAME,...', commands: ['screen'], parse: parseColumns,
-    help: () => `the columns of the table and the CSV, in this order, named in any case (rs is rating): ${columnNames()}; json and jsonl always carry every column`,
+    help: () => `the columns of the table and the CSV, in this order, named in any case (rs is rating): ${columnNames()}; with --benchmark ${BENCHMARK_FIELDS.join(', ')}; ${RUN_COLUMNS_HELP}; json and jsonl always carry every column`,
   },
   only: {
     type: 'string', arg: 'SYM,...', commands: ['screen'], parse: parseSymbolList,
@@ -203,6 +224,18 @@ const OPTIONS = {
     type: 'string', arg: 'FILE', commands: ['screen'],
     help: 'like --only, with symbols read from FILE (separated by commas, spaces or lines; # starts a comment)',
   },
+  groups: {
+    type: 'string', arg: 'FILE', commands: ['screen'],
+    help: `read groups from a CSV FILE with a ${SYMBOL_HEADERS.join(' or ')} column and up to ${MAX_GROUP_COLUMNS} more (sector, industry, ...): each becomes a field of the symbol's rows; the groups of the first are ranked by their median RS (groupRating, groupRank; 1 = strongest) and summed up under the list; symbols without a group are in the group "-"`,
+  },
+  diff: {
+    type: 'string', arg: 'PREVIOUS', commands: ['screen'],
+    help: 'compare with an earlier screen\'s --format json or jsonl output: each row shown gets its change (new, up N, down N, same: places in the list shown), and the symbols shown there and not here are listed with why (no longer passing, not rated, missing)',
+  },
+  preset: {
+    type: 'string', arg: 'NAME', commands: ['screen'],
+    help: `take option values from the preset NAME of ${CONFIG_NAME} in the current folder, else in the user's config folder; options given on the command line win`,
+  },
   'min-value': {
     type: 'string', arg: 'X', commands: ['screen'], parse: parseAmount,
     help: 'only symbols whose average traded value (close x volume over volumeWindow bars) is at least X; K, M, B and T suffixes allowed (e.g. 20M)',
@@ -210,6 +243,10 @@ const OPTIONS = {
   'only-passing': {
     type: 'boolean', commands: ['screen'],
     help: 'only symbols that pass the trend filter',
+  },
+  where: {
+    type: 'string', arg: 'EXPR', commands: ['screen'],
+    help: 'only symbols for which EXPR holds, such as "rsiDaily > 60 and adx >= 25": any column of --columns but checks, failedChecks, warnings and change, in any case, numbers, "text", true, false, + - * /, < <= > >= == !=, and or not, parentheses, abs min max; a missing value makes a comparison false (see Filter expressions in the screener guide); the summary counts the symbols that pass',
   },
   strict: {
     type: 'boolean', commands: ['screen'],
@@ -230,6 +267,10 @@ const OPTIONS = {
   'max-stale': {
     type: 'string', arg: 'N', commands: UNIVERSE, parse: integer(0, 1e6),
     help: `a symbol whose last bar is more than N weekdays before the universe's latest bar is not rated (default ${DEFAULT_MAX_STALE_WEEKDAYS})`,
+  },
+  benchmark: {
+    type: 'string', arg: 'SYMBOL', commands: UNIVERSE, parse: parseBenchmark,
+    help: `measure every symbol against SYMBOL, a symbol of the screened data with a file of its own (an index fund, say), on the dates the two share: ${BENCHMARK_FIELDS.join(', ')}; SYMBOL itself is not rated (status BENCHMARK)`,
   },
   'date-format': {
     type: 'string', arg: 'ORDER', commands: UNIVERSE, parse: choice(DATE_FORMATS),
@@ -460,4 +501,5 @@ module.exports = {
   parseParams,
   parseAmount,
   helpText,
+  CONFIG_NAME,
 };

@@ -170,4 +170,4 @@ function isDataName(name) {
   return DATA_EXTENSIONS.has(name.toString('latin1', dot).toLowerCase());
 }
 
-module.exports = { collectInputs, decodeName, DATA_EXTENSIONS };
+module.exports = { collectInputs, decodeName, kindOf, utf8SequenceLength, DATA_EXTENSIONS };

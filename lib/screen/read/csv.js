@@ -2,8 +2,8 @@
 // The daily-bar CSV reader's public face. The reading itself is split by
 // stage: read-file.js (one file or one part of a large file), scan.js
 // (bytes into lines and fields), quoted.js (csv-parse for quoted files),
-// file-kind.js (files that are not text), layout.js (the header), bar.js
-// (a row into a bar), fields.js (numbers and dates from bytes),
+// inputs/file-kind.js (files that are not text), layout.js (the header),
+// bar.js (a row into a bar), fields.js (numbers and dates from bytes),
 // number-style.js (a file's decimal separator), series.js (bars grouped
 // and ordered by symbol), skipped-rows.js (rows skipped).
 //

@@ -14,7 +14,7 @@ const { newTally, noBarsReason } = require('./skipped-rows');
 const {
   planFromHeader, detectDelimiter, namesBarColumns, opensLevelsHeader, levelsHeader,
 } = require('./header-plan');
-const { notTextKind } = require('./file-kind');
+const { notTextKind } = require('../inputs/file-kind');
 const { scanRange, tooLong, NEEDS_CSV_PARSE, MAX_LINE_BYTES } = require('./scan');
 const { readQuoted } = require('./quoted');
 const { readInFileStyle, withDecimalComma } = require('./number-style');

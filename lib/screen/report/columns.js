@@ -27,12 +27,17 @@
 //                   (0-100), 'currency', 'score' (momentum), 'bars',
 //                   'volume' (shares), 'ratio'
 //   sorts           false for a column --sort does not take (one that is
-//                   the same for every rated row)
+//                   the same for every rated row, or one that follows from
+//                   the order)
+//   filters         false for a column --where cannot read (one that
+//                   follows from the rows shown)
+//   inTable, everyRow  for a run column: see outputColumns
 //   descending      --sort orders it high to low (or Z to A) unless told;
 //                   absent: numbers and flags high to low, text A to Z
 //   aliases         other names --columns and --sort accept for it
 //   joiner          a list written in one CSV cell, joined by this
 //   className       the class of its cells on the page
+//   meaning         what a field's value is, in words (show)
 //
 // The columns of a run (columnCatalogue) are these, then those that each
 // entry of RUN_COLUMN_SOURCES adds for the run: columns that exist only
@@ -41,8 +46,12 @@
 // the run's catalogue.
 
 const { priceText } = require('./price-text');
+const { editDistance } = require('../edit-distance');
 const { failedCheckNames, warningsOf, sourceFile, trendText, fixed, humanValue } = require('./row-text');
-const { FIELD_NAMES, FIELD } = require('../run/fields');
+const { BENCHMARK_FIELDS, BENCHMARK_AT, REL_PERF_BARS } = require('../run/benchmark');
+const {
+  FIELD_NAMES, FIELD, LOW_WINDOW, ATR_PERIOD, VOLUME_BARS,
+} = require('../run/fields');
 const { PARAM } = require('../../api');
 
 const oneDecimal = (v) => fixed(v, 1);
@@ -72,20 +81,21 @@ const UNIT_TEXT = {
   bars: (v) => (Number.isFinite(v) ? String(v) : '-'),
 };
 
-// The fields (run/fields.js) as columns: heading and unit of each.
+// The fields (run/fields.js) as columns: heading, unit and meaning of
+// each (the meaning is what `show` says of it).
 const FIELD_COLUMNS = {
-  change1d: { label: 'Chg 1d', unit: 'percent' },
-  change5d: { label: 'Chg 5d', unit: 'percent' },
-  change21d: { label: 'Chg 21d', unit: 'percent' },
-  change63d: { label: 'Chg 63d', unit: 'percent' },
-  fromLowPct: { label: 'From low', unit: 'percent' },
-  atr14: { label: 'ATR', unit: 'price' },
-  atrPct: { label: 'ATR %', unit: 'percent' },
-  relVolume: { label: 'Rel vol', unit: 'ratio' },
-  avgVolume50: { label: 'Avg vol', unit: 'volume' },
-  sma50: { label: 'SMA50', unit: 'price' },
-  sma150: { label: 'SMA150', unit: 'price' },
-  sma200: { label: 'SMA200', unit: 'price' },
+  change1d: { label: 'Chg 1d', unit: 'percent', meaning: 'percent change of the close over 1 bar' },
+  change5d: { label: 'Chg 5d', unit: 'percent', meaning: 'percent change of the close over 5 bars' },
+  change21d: { label: 'Chg 21d', unit: 'percent', meaning: 'percent change of the close over 21 bars' },
+  change63d: { label: 'Chg 63d', unit: 'percent', meaning: 'percent change of the close over 63 bars' },
+  fromLowPct: { label: 'From low', unit: 'percent', meaning: `percent above the lowest low of the last ${LOW_WINDOW} bars` },
+  atr14: { label: 'ATR', unit: 'price', meaning: `Wilder's average true range over ${ATR_PERIOD} bars` },
+  atrPct: { label: 'ATR %', unit: 'percent', meaning: 'atr14 as a percent of the close' },
+  relVolume: { label: 'Rel vol', unit: 'ratio', meaning: 'last volume over avgVolume50' },
+  avgVolume50: { label: 'Avg vol', unit: 'volume', meaning: `mean volume of the ${VOLUME_BARS} bars before the last` },
+  sma50: { label: 'SMA50', unit: 'price', meaning: 'mean of the last 50 closes' },
+  sma150: { label: 'SMA150', unit: 'price', meaning: 'mean of the last 150 closes' },
+  sma200: { label: 'SMA200', unit: 'price', meaning: 'mean of the last 200 closes' },
 };
 
 const COLUMNS = [
@@ -147,6 +157,26 @@ function makeColumn(c) {
 
 const COLUMN = Object.freeze(Object.fromEntries(COLUMNS.map((c) => [c.name, makeColumn(c)])));
 
+// The fields against a benchmark (run/benchmark.js) as columns, which a
+// run has when it has a benchmark: each reads the row's `relative` (screen.js),
+// and a symbol not rated has none of them.
+const BENCHMARK_COLUMN_TEXT = {
+  rsLine: { label: 'RS line', type: 'number', unit: 'ratio', text: priceText },
+  rsLineHigh: { label: 'RS high', type: 'flag', text: (v) => (v === true ? 'yes' : v === false ? 'no' : '-') },
+  ...Object.fromEntries(REL_PERF_BARS.map((k) => [`relPerf${k}`, { label: `Rel ${k}`, type: 'number', unit: 'percent' }])),
+};
+const BENCHMARK_COLUMNS = Object.freeze(BENCHMARK_FIELDS.map((name) => {
+  const at = BENCHMARK_AT[name];
+  const value = BENCHMARK_COLUMN_TEXT[name].type === 'flag'
+    ? (r) => (r.relative ? r.relative[at] === 1 : null)
+    : (r) => (r.relative ? r.relative[at] : NaN);
+  return makeColumn({ name, ...BENCHMARK_COLUMN_TEXT[name], value });
+}));
+
+function benchmarkColumns(result) {
+  return result.settings && result.settings.benchmark ? BENCHMARK_COLUMNS : [];
+}
+
 // The columns each output carries by default, in its order. The fields
 // come last in every output that has them (they were added after the
 // others), and the text table has none of them unless --columns asks.
@@ -180,6 +210,7 @@ const OUTPUTS = {
 };
 
 const columnsOf = (output) => Object.freeze(OUTPUTS[output].map((name) => COLUMN[name]));
+const FIXED_OUTPUT_COLUMNS = Object.freeze(Object.fromEntries(Object.keys(OUTPUTS).map((output) => [output, columnsOf(output)])));
 
 // Whether --sort can order rows by a column.
 function isSortable(c) {
@@ -213,14 +244,97 @@ const FIELD_OF_SLOT = Object.freeze(Object.fromEntries(COLUMNS.filter((c) => c.s
 // the run's result (or of { settings } before the run, when --columns and
 // --sort are checked) returning the columns (makeColumn's) it adds, none
 // when the run has nothing for it. The names must not clash with others.
-const RUN_COLUMN_SOURCES = [];
+const RUN_COLUMN_SOURCES = [benchmarkColumns];
+
+// The columns the run's sources add, in their order.
+function runColumns(result) {
+  const added = [];
+  for (const source of RUN_COLUMN_SOURCES) added.push(...source(result));
+  return added;
+}
+
+// The outputs that carry the run's own columns after their fixed ones
+// (the text table shows them when --columns names them).
+const RUN_COLUMN_OUTPUTS = new Set(['csv', 'json', 'jsonl', 'page']);
+
+// The columns `output` carries for a run: its fixed ones (OUTPUTS), then
+// for the outputs of RUN_COLUMN_OUTPUTS the run's own. A run column may
+// ask for more: `inTable`, to stand after the symbol in the text table
+// (without --columns) and the page's ranked table; `everyRow`, to be in
+// JSON's and JSON Lines' objects of the symbols not rated too.
+function outputColumns(output, result) {
+  const fixed = FIXED_OUTPUT_COLUMNS[output];
+  if (!result) return fixed;
+  let added = runColumns(result);
+  if (output === 'table') {
+    added = added.filter((c) => c.inTable);
+    return added.length === 0 ? fixed : Object.freeze([fixed[0], ...added, ...fixed.slice(1)]);
+  }
+  if (output === 'jsonUnrated') added = added.filter((c) => c.everyRow);
+  else if (!RUN_COLUMN_OUTPUTS.has(output)) return fixed;
+  return added.length === 0 ? fixed : Object.freeze([...fixed, ...added]);
+}
+
+// ---- columns a run adds ----
+// With a groups file (settings.groups, rate/groups.js): each group column
+// as the file names it (text), then the group's rating and rank; compared
+// with an earlier screen (settings.diff, changes.js): each shown row's
+// change. No group column may take the name of a field of the screen's own
+// (RESERVED_NAMES).
+
+// A median of whole ratings may end in .5: shown as it is.
+const wholeOrHalf = (v) => (v === null || v === undefined ? '-' : String(v));
+
+// The first group column stands in the table after the symbol.
+function groupColumn(name, i) {
+  const value = (r) => (r.groups ? r.groups[name] ?? null : null);
+  return makeColumn({
+    name, label: name, type: 'text', value, unrated: value, text: (v) => v ?? '-', everyRow: true, inTable: i === 0,
+  });
+}
+
+const GROUP_RATING = makeColumn({
+  name: 'groupRating', label: 'Group RS', type: 'number', value: (r) => r.groupRating ?? null,
+  unrated: (u) => u.groupRating ?? null, text: wholeOrHalf, everyRow: true,
+});
+const GROUP_RANK = makeColumn({
+  name: 'groupRank', label: 'Group rank', type: 'number', value: (r) => r.groupRank ?? null,
+  unrated: (u) => u.groupRank ?? null, text: wholeOrHalf, descending: false, everyRow: true,
+});
+
+RUN_COLUMN_SOURCES.push((run) => (run.settings.groups ? [...run.settings.groups.columns.map(groupColumn), GROUP_RATING, GROUP_RANK] : []));
+
+// The change follows from the rows shown, so it can neither order nor
+// filter them (`sorts` and `filters` false). A symbol not rated has none,
+// unless the earlier screen showed it: then it is dropped.
+function changeColumn(run) {
+  // changes.js reads the rows through render.js, which reads this file.
+  const changes = () => require('./changes').changesOf(run);
+  return makeColumn({
+    name: 'change', label: 'Change', type: 'text', sorts: false, filters: false, inTable: true,
+    value: (r) => changes().changeOf.get(r) ?? null,
+    unrated: (u) => (changes().droppedSymbols.has(u.symbol) ? 'dropped' : null),
+  });
+}
+
+RUN_COLUMN_SOURCES.push((run) => (run.settings.diff ? [changeColumn(run)] : []));
+
+const RUN_COLUMN_NAMES = Object.freeze(['groupRating', 'groupRank', 'change']);
+// Every name a row of some output already has, in any case: the fixed
+// columns and their aliases, the run's columns, the record of JSON, the
+// flags of JSON and JSON Lines rows and the kind of JSON Lines' other
+// lines.
+const RESERVED_NAMES = Object.freeze([
+  ...COLUMNS.flatMap((c) => [c.name, ...(c.aliases ?? [])]), ...BENCHMARK_COLUMNS.map((c) => c.name), ...RUN_COLUMN_NAMES,
+  'record', 'rated', 'partial', 'kind',
+]);
 
 // The columns of a run: { columns, find(name) }, `columns` the fixed ones
 // then the run's own, `find` a column by its name or an alias in any case
 // (undefined for none). `result` may be null: the fixed columns only.
 function columnCatalogue(result = null) {
   const columns = [...COLUMNS.map((c) => COLUMN[c.name])];
-  if (result !== null) for (const source of RUN_COLUMN_SOURCES) columns.push(...source(result));
+  if (result !== null) columns.push(...runColumns(result));
   const byName = new Map();
   for (const c of columns) {
     for (const name of [c.name, ...c.aliases]) {
@@ -234,21 +348,6 @@ function columnCatalogue(result = null) {
     find: (name) => byName.get(String(name).toLowerCase()),
     names: Object.freeze([...byName.keys()]),
   });
-}
-
-// Edits (insertions, deletions, substitutions, swaps of neighbours) that
-// turn a into b.
-function editDistance(a, b) {
-  const d = Array.from({ length: a.length + 1 }, (_, i) => [i, ...new Array(b.length).fill(0)]);
-  for (let j = 1; j <= b.length; j++) d[0][j] = j;
-  for (let i = 1; i <= a.length; i++) {
-    for (let j = 1; j <= b.length; j++) {
-      const cost = a[i - 1] === b[j - 1] ? 0 : 1;
-      d[i][j] = Math.min(d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost);
-      if (i > 1 && j > 1 && a[i - 1] === b[j - 2] && a[i - 2] === b[j - 1]) d[i][j] = Math.min(d[i][j], d[i - 2][j - 2] + 1);
-    }
-  }
-  return d[a.length][b.length];
 }
 
 // The column name closest to `name` (in any case), if one is close enough
@@ -314,15 +413,19 @@ function rowObject(columns, row, unrated = false) {
 module.exports = {
   COLUMN,
   COLUMN_TYPES,
-  TABLE_COLUMNS: columnsOf('table'),
-  CSV_COLUMNS: columnsOf('csv'),
-  JSON_COLUMNS: columnsOf('json'),
-  JSONL_COLUMNS: columnsOf('jsonl'),
-  JSON_UNRATED_COLUMNS: columnsOf('jsonUnrated'),
-  JSON_PARTIAL_COLUMNS: columnsOf('jsonPartial'),
-  PAGE_COLUMNS: columnsOf('page'),
+  TABLE_COLUMNS: FIXED_OUTPUT_COLUMNS.table,
+  CSV_COLUMNS: FIXED_OUTPUT_COLUMNS.csv,
+  JSON_COLUMNS: FIXED_OUTPUT_COLUMNS.json,
+  JSONL_COLUMNS: FIXED_OUTPUT_COLUMNS.jsonl,
+  JSON_UNRATED_COLUMNS: FIXED_OUTPUT_COLUMNS.jsonUnrated,
+  JSON_PARTIAL_COLUMNS: FIXED_OUTPUT_COLUMNS.jsonPartial,
+  PAGE_COLUMNS: FIXED_OUTPUT_COLUMNS.page,
+  BENCHMARK_COLUMNS,
+  outputColumns,
+  runColumns,
   SORT_COLUMNS,
   RUN_COLUMN_SOURCES,
+  RESERVED_NAMES,
   UnknownColumnError,
   makeColumn,
   columnCatalogue,

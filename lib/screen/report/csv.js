@@ -10,6 +10,7 @@
 
 const { selectRows, selectUnrated, shownColumns } = require('./render');
 const { CSV_COLUMNS } = require('./columns');
+const { changesOf, droppedText } = require('./changes');
 const { csvTextCell, terminalText } = require('../escape');
 
 // Text that needs no escaping and no quoting, and cannot start a formula:
@@ -34,13 +35,30 @@ function checksCell(v) {
   return cell(Object.keys(v).filter((k) => !v[k]).join(' '));
 }
 
-// The columns are the CSV's own, or those of --columns (view.columns).
+// The cells of a symbol an earlier screen showed and this one does not:
+// its symbol, its status when it is not rated, why in `reason`, `dropped`
+// as its change, every other cell empty.
+function droppedLine(columns, d) {
+  const cells = { symbol: d.symbol, status: d.status, reason: droppedText(d), change: 'dropped' };
+  return columns.map((c) => cell(cells[c.name] ?? null)).join(',');
+}
+
+// The columns are the CSV's own (with the run's: the groups file's, the
+// change), or those of --columns (view.columns). Compared with an earlier
+// screen, a line per dropped symbol follows the symbols not rated (one
+// listed as not rated already has its change there instead).
 function render(result, view = {}) {
   const columns = shownColumns(result, view, 'csv');
   const valueCell = (c, v) => (c.type === 'checks' && v ? checksCell(v) : columnCell(c, v));
+  const unrated = selectUnrated(result, view);
   const lines = [columns.map((c) => c.name).join(',')];
   for (const r of selectRows(result, view)) lines.push(columns.map((c) => valueCell(c, c.value(r))).join(','));
-  for (const u of selectUnrated(result, view)) lines.push(columns.map((c) => valueCell(c, c.unrated(u))).join(','));
+  for (const u of unrated) lines.push(columns.map((c) => valueCell(c, c.unrated(u))).join(','));
+  const changes = changesOf(result);
+  if (changes) {
+    const listed = new Set(unrated.map((u) => u.symbol));
+    for (const d of changes.dropped) if (!listed.has(d.symbol)) lines.push(droppedLine(columns, d));
+  }
   return `${lines.join('\n')}\n`;
 }
 

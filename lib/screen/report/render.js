@@ -1,13 +1,14 @@
 'use strict';
 // What a screen report shows and in which format: the display filters
-// (--min-value, --only-passing, --only), the order (--sort), the row limit
-// (--top), and the table of output formats. Each format renders in its own
-// file; they all take (result, view) and return the whole text.
+// (--min-value, --only-passing, --only, --where), the order (--sort), the
+// row limit (--top), and the table of output formats. Each format renders
+// in its own file; they all take (result, view) and return the whole text.
 
 const path = require('path');
 const {
-  SORT_COLUMNS, TABLE_COLUMNS, CSV_COLUMNS, columnCatalogue, resolveColumnNames, sortsDescending,
+  SORT_COLUMNS, columnCatalogue, resolveColumnNames, sortsDescending, outputColumns,
 } = require('./columns');
+const { compiledWhere } = require('./where-fields');
 const {
   sourceFile, warningsOf, failedCheckNames, checkList, describeRow, failedChecks, trendText, fixed, humanValue,
 } = require('./row-text');
@@ -19,6 +20,12 @@ const DEFAULT_FORMAT = 'table';
 const TABLE_TOP = 50;
 // At most this many "Not rated" lines in the table while --top is in effect.
 const NOT_RATED_PREVIEW = 10;
+
+// How many lines a list under the table shows: a few while --top is in
+// effect, all with --top 0.
+function listLimit(view, length) {
+  return view.top > 0 ? Math.min(view.top, NOT_RATED_PREVIEW, length) : length;
+}
 
 // The names --sort accepts among the fixed columns, aliases last.
 const SORT_NAMES = [...SORT_COLUMNS.map((c) => c.name), ...SORT_COLUMNS.flatMap((c) => c.aliases)];
@@ -46,26 +53,55 @@ function sortRows(rows, sort, catalogue = columnCatalogue()) {
   return keyed.map((k) => k.r);
 }
 
-// view: { top, minValue, onlyPassing, only (symbols, or null for all),
-// sort }: by default the screen's own, result.settings.view.
-// The rated rows to show, after the display filters, in order, limited.
-function selectRows(result, { top = 0, minValue = 0, onlyPassing = false, only = null, sort = null } = {}) {
-  let rows = result.rated;
+// The display filters a view sets, in the order they apply: each keeps a
+// rated row or says, in words, why it leaves it out (for the symbols an
+// earlier screen showed and this one does not).
+function displayFilters(result, {
+  minValue = 0, onlyPassing = false, only = null, where = null,
+} = {}) {
+  const filters = [];
   if (only) {
     const keep = new Set(only);
-    rows = rows.filter((r) => keep.has(r.symbol));
+    filters.push({ keep: (r) => keep.has(r.symbol), why: () => 'not among the --only and --watchlist symbols' });
   }
-  if (minValue > 0) rows = rows.filter((r) => r.avgValue >= minValue);
-  if (onlyPassing) rows = rows.filter((r) => r.passes);
-  rows = sortRows(rows, sort, columnCatalogue(result));
-  if (top > 0) rows = rows.slice(0, top);
-  return rows;
+  if (minValue > 0) {
+    filters.push({
+      keep: (r) => r.avgValue >= minValue,
+      why: (r) => `average traded value ${humanValue(r.avgValue)}, below --min-value ${humanValue(minValue)}`,
+    });
+  }
+  if (onlyPassing) {
+    filters.push({
+      keep: (r) => r.passes,
+      why: (r) => `fails the trend filter (${failedChecks(result, r).map((c) => c.short).join(', ')}) under --only-passing`,
+    });
+  }
+  if (where !== null) filters.push({ keep: compiledWhere(result, where).test, why: () => `does not pass --where ${where}` });
+  return filters;
+}
+
+// view: { top, minValue, onlyPassing, only (symbols, or null for all),
+// where (a filter expression, or null), sort }: by default the screen's
+// own, result.settings.view.
+// The rated rows that pass the display filters, in order, not limited.
+function filteredRows(result, view = {}) {
+  let rows = result.rated;
+  for (const f of displayFilters(result, view)) rows = rows.filter(f.keep);
+  return sortRows(rows, view.sort ?? null, columnCatalogue(result));
+}
+
+// The rated rows to show, after the display filters, in order, limited.
+function selectRows(result, view = {}) {
+  const rows = filteredRows(result, view);
+  const top = view.top ?? 0;
+  return top > 0 ? rows.slice(0, top) : rows;
 }
 
 // The columns of the table or the CSV (`output`): those --columns names
-// (view.columns, names of the run's columns), or the output's own.
+// (view.columns, names of the run's columns), or the output's own
+// (columns.js's outputColumns, with the run's columns).
 function shownColumns(result, view, output) {
-  if (!view || !view.columns) return output === 'csv' ? CSV_COLUMNS : TABLE_COLUMNS;
+  if (!view || !view.columns) return outputColumns(output, result);
   const catalogue = columnCatalogue(result);
   return resolveColumnNames(view.columns, catalogue).map((name) => catalogue.find(name));
 }
@@ -118,14 +154,16 @@ function describeSource(source, pathText = (p) => p) {
 
 // Output formats: name → the module that renders it (exporting
 // render(result, view); the html module exports renderHtml(result, view,
-// options)) and the file extension that chooses it for a report written
-// to a file when no format is given.
+// options)), the file extension that chooses it for a report written
+// to a file when no format is given, and whether the report holds a
+// summary (the counts of the run; the command line says them on stderr
+// for a format without one).
 const FORMAT_TABLE = {
-  table: { module: './table' },
-  csv: { module: './csv', extension: '.csv' },
-  json: { module: './json', extension: '.json' },
-  jsonl: { module: './jsonl', extension: '.jsonl' },
-  html: { module: './html-page', extension: '.html' },
+  table: { module: './table', summary: true },
+  csv: { module: './csv', extension: '.csv', summary: false },
+  json: { module: './json', extension: '.json', summary: true },
+  jsonl: { module: './jsonl', extension: '.jsonl', summary: false },
+  html: { module: './html-page', extension: '.html', summary: true },
 };
 const FORMATS = Object.keys(FORMAT_TABLE);
 const FORMAT_EXTENSIONS = FORMATS.map((f) => FORMAT_TABLE[f].extension).filter(Boolean);
@@ -134,6 +172,11 @@ const FORMAT_EXTENSIONS = FORMATS.map((f) => FORMAT_TABLE[f].extension).filter(B
 function formatOfFile(file) {
   const extension = path.extname(String(file)).toLowerCase();
   return FORMATS.find((f) => FORMAT_TABLE[f].extension === extension) ?? null;
+}
+
+// Whether a report in `format` holds a summary of the run.
+function hasSummary(format) {
+  return FORMAT_TABLE[format].summary;
 }
 
 // The module that renders `format`; each is loaded only when asked for.
@@ -151,13 +194,17 @@ module.exports = {
   DEFAULT_FORMAT,
   TABLE_TOP,
   NOT_RATED_PREVIEW,
+  listLimit,
   FORMATS,
   FORMAT_EXTENSIONS,
   formatOfFile,
+  hasSummary,
   SORT_NAMES,
   shownColumns,
   render,
   selectRows,
+  filteredRows,
+  displayFilters,
   selectUnrated,
   selectSkipped,
   sortRows,

@@ -4,26 +4,17 @@
 // Everything that came from the input is escaped for the terminal.
 
 const {
-  selectRows, selectUnrated, warnedRows, warningsOf, plural, describeSource, shownColumns, NOT_RATED_PREVIEW,
+  selectRows, selectUnrated, warnedRows, warningsOf, plural, describeSource, shownColumns, listLimit,
 } = require('./render');
 const { isNumeric, columnLabel } = require('./columns');
+const { changesOf } = require('./changes');
+const { groupsTextLines } = require('./groups-section');
+const { changesTextLines } = require('./changes-section');
+const { widest, padTable } = require('./text-table');
+const { whereCounts, whereCountText } = require('./where-fields');
 const { terminalText } = require('../escape');
 const { SKIPPED_ROWS } = require('../read/skipped-rows');
 const { engine, nativeError } = require('../../engine');
-
-// The widest of the texts' lengths (a loop: a spread of hundreds of
-// thousands of arguments would overflow the stack).
-function widest(texts, least = 0) {
-  let w = least;
-  for (const t of texts) if (t.length > w) w = t.length;
-  return w;
-}
-
-function padTable(header, rows, rightAligned) {
-  const widths = header.map((h, i) => widest(rows.map((r) => r[i]), h.length));
-  const line = (cells) => cells.map((c, i) => (rightAligned[i] ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join('  ').trimEnd();
-  return [line(header), ...rows.map(line)].join('\n');
-}
 
 // What the reader counts besides symbols, when the result has it:
 // result.files = { ignored, and per kind of row skipped (skipped-rows.js)
@@ -44,7 +35,7 @@ function readerNotes(result) {
   return notes;
 }
 
-function summaryLine(result, shown) {
+function summaryLine(result, shown, view) {
   const passing = result.rated.filter((r) => r.passes).length;
   const parts = [
     `${plural(result.stats.symbols, 'symbol')} screened`,
@@ -55,14 +46,10 @@ function summaryLine(result, shown) {
     `${passing} pass${passing === 1 ? 'es' : ''} the trend filter (${engine} engine)`,
   ];
   let line = parts.join(', ');
+  const where = whereCounts(result, view);
+  if (where !== null) line += `; ${whereCountText(where)}`;
   if (shown < result.rated.length) line += `; ${shown} shown`;
   return `${line}.`;
-}
-
-// How many lines a list under the table shows: a few while --top is in
-// effect, all with --top 0.
-function listLimit(view, length) {
-  return view.top > 0 ? Math.min(view.top, NOT_RATED_PREVIEW, length) : length;
 }
 
 // Per file, the rows skipped of each kind with the line of the first, for
@@ -147,9 +134,11 @@ function render(result, view = result.settings.view) {
   }
   for (const line of warningLines(result, view)) out.push(line);
   for (const line of skippedRowLines(result, [...rows, ...listed], view)) out.push(line);
+  for (const line of groupsTextLines(result)) out.push(line);
+  for (const line of changesTextLines(changesOf(result), view)) out.push(line);
   out.push('');
   if (nativeError) out.push('The native module did not load here; the JavaScript engine gave these records (same results, slower).');
-  out.push(summaryLine(result, rows.length));
+  out.push(summaryLine(result, rows.length, view));
   return `${out.join('\n')}\n`;
 }
 

@@ -58,9 +58,23 @@ const FIELD_TAIL_BARS = Math.max(
 
 // ---- the ATR ----
 
-// The true range of a bar after the first.
+// The true range of a bar after the first: the largest of the three
+// differences, NaN when one of them is NaN (as Math.max gives it). The
+// selection is written with products instead of comparisons that branch:
+// with k = 0 or 1, x × (1 − k) + y × k is exactly x or y when both are
+// finite (x + 0 = x, and where a zero's sign could differ, +0 is what
+// Math.max picks too), so the processor never guesses which difference is
+// largest, which it cannot on prices. Any other operand (infinite or NaN)
+// makes the sum NaN or infinite, and Math.max decides.
 function trueRange(high, low, prevClose) {
-  return Math.max(high - low, Math.abs(high - prevClose), Math.abs(low - prevClose));
+  const a = high - low;
+  const b = Math.abs(high - prevClose);
+  const c = Math.abs(low - prevClose);
+  const k = +(b > a);
+  const m = a * (1 - k) + b * k;
+  const j = +(c > m);
+  const tr = m * (1 - j) + c * j;
+  return tr < Infinity ? tr : Math.max(a, b, c);
 }
 
 // One Wilder step after the first ATR.
@@ -98,8 +112,10 @@ function atrValue(state) {
   return state[ATR_COUNT] >= ATR_PERIOD ? state[ATR_VALUE] : NaN;
 }
 
-// The ATR of bars [0, n): the fold of atrStep written as one loop over
-// locals, the same operations in the same order.
+// The fold of atrStep written as loops over locals, the same operations in
+// the same order: the ATR of bars [0, n). (Each ATR is seeded by a loop of
+// its own function's: a seed returned by a call would come back boxed, and
+// every step of the loop after it would box its value again.)
 function atrOf(high, low, close, n) {
   if (n < ATR_PERIOD) return NaN;
   let sum = 0;
@@ -110,7 +126,41 @@ function atrOf(high, low, close, n) {
   return atr;
 }
 
+// The ATRs of two histories of ATR_PERIOD bars or more (bars [0, n0) and
+// [0, n1)) into out[0] and out[1], each as atrOf gives it. Each step waits
+// for the division of the step before; stepping both histories in one loop
+// keeps the processor busy with one while the other's division is under
+// way, so two ATRs take little longer than one.
+function atrOfTwo(h0, l0, c0, n0, h1, l1, c1, n1, out) {
+  let s0 = 0;
+  let s1 = 0;
+  s0 = s0 + (h0[0] - l0[0]);
+  s1 = s1 + (h1[0] - l1[0]);
+  for (let i = 1; i < ATR_PERIOD; i++) {
+    s0 = s0 + trueRange(h0[i], l0[i], c0[i - 1]);
+    s1 = s1 + trueRange(h1[i], l1[i], c1[i - 1]);
+  }
+  let a0 = s0 / ATR_PERIOD;
+  let a1 = s1 / ATR_PERIOD;
+  const both = n0 < n1 ? n0 : n1;
+  for (let i = ATR_PERIOD; i < both; i++) {
+    a0 = wilderAtr(a0, trueRange(h0[i], l0[i], c0[i - 1]));
+    a1 = wilderAtr(a1, trueRange(h1[i], l1[i], c1[i - 1]));
+  }
+  for (let i = both; i < n0; i++) a0 = wilderAtr(a0, trueRange(h0[i], l0[i], c0[i - 1]));
+  for (let i = both; i < n1; i++) a1 = wilderAtr(a1, trueRange(h1[i], l1[i], c1[i - 1]));
+  out[0] = a0;
+  out[1] = a1;
+  return out;
+}
+
 // ---- the tail ----
+
+// The fields that follow from the ATR, given the last close.
+function setAtr(out, at, atr, lastClose) {
+  out[at + FIELD.atr14] = atr;
+  out[at + FIELD.atrPct] = lastClose > 0 ? (atr / lastClose) * 100 : NaN;
+}
 
 // Sum of values[from, to) added oldest first, divided by the count.
 function meanOf(values, from, to) {
@@ -134,8 +184,7 @@ function tailFields(high, low, close, volume, n, atr, out, at = 0) {
   let lowest = Infinity;
   for (let i = n > LOW_WINDOW ? n - LOW_WINDOW : 0; i < n; i++) if (low[i] < lowest) lowest = low[i];
   if (lowest > 0 && lowest < Infinity) out[at + FIELD.fromLowPct] = (c / lowest - 1) * 100;
-  out[at + FIELD.atr14] = atr;
-  if (c > 0) out[at + FIELD.atrPct] = (atr / c) * 100;
+  setAtr(out, at, atr, c);
   if (n > VOLUME_BARS) {
     const avg = meanOf(volume, last - VOLUME_BARS, last);
     out[at + FIELD.avgVolume50] = avg;
@@ -157,6 +206,60 @@ function computeFields(series) {
   return fieldsInto(series.high, series.low, series.close, series.volume, series.close.length, new Float64Array(FIELD_COUNT));
 }
 
+// ---- many symbols ----
+
+// The fields of the symbols added to it, one after the other, with their
+// ATRs computed two at a time (atrOfTwo): a symbol's ATR waits for the next
+// symbol, whose bars a reader may hand over only for the time of a call, so
+// the waiting one's high, low and close are copied. Every field but atr14
+// and atrPct is written at once; those two are written when the next
+// symbol comes or at flush(), which must come before the fields are read.
+class FieldBatch {
+  constructor() {
+    this.high = new Float64Array(0);
+    this.low = new Float64Array(0);
+    this.close = new Float64Array(0);
+    this.waiting = null; // { n, out, at }
+    this.pair = new Float64Array(2);
+  }
+
+  // series: { high, low, close, volume }; writes its fields into
+  // out[at, at + FIELD_COUNT) and returns out.
+  add(series, out, at = 0) {
+    const { high, low, close, volume } = series;
+    const n = close.length;
+    tailFields(high, low, close, volume, n, NaN, out, at);
+    if (n < ATR_PERIOD) return out;
+    const w = this.waiting;
+    if (w === null) {
+      if (this.close.length < n) {
+        const size = Math.max(n, 2 * this.close.length);
+        this.high = new Float64Array(size);
+        this.low = new Float64Array(size);
+        this.close = new Float64Array(size);
+      }
+      this.high.set(high);
+      this.low.set(low);
+      this.close.set(close);
+      this.waiting = { n, out, at };
+      return out;
+    }
+    this.waiting = null;
+    const pair = atrOfTwo(this.high, this.low, this.close, w.n, high, low, close, n, this.pair);
+    setAtr(w.out, w.at, pair[0], this.close[w.n - 1]);
+    setAtr(out, at, pair[1], close[n - 1]);
+    return out;
+  }
+
+  // Writes the ATR of the symbol still waiting, if one is.
+  flush() {
+    const w = this.waiting;
+    if (w === null) return;
+    this.waiting = null;
+    setAtr(w.out, w.at, atrOf(this.high, this.low, this.close, w.n), this.close[w.n - 1]);
+  }
+}
+
 module.exports = {
   FIELD_NAMES,
   FIELD,
@@ -170,7 +273,9 @@ module.exports = {
   atrInitial,
   atrStep,
   atrValue,
+  trueRange,
   tailFields,
+  FieldBatch,
   fieldsInto,
   computeFields,
 };

@@ -31,7 +31,7 @@ function readWhole({ file, path, symbol }, ctx, time) {
   const parsed = readBarsFile(file, { ...readOptionsOf(ctx, time), path, symbol });
   const t1 = now();
   time.parse += t1 - t0 - time.read;
-  const symbols = parsed.symbols.map((s) => computeOne(s, ctx.params));
+  const symbols = parsed.symbols.map((s) => computeOne(s, ctx.params, ctx.benchmark));
   time.compute += now() - t1;
   return { symbols, rows: parsed.rows, ...tallyOf(parsed), ignored: Boolean(parsed.ignored) };
 }
@@ -121,7 +121,7 @@ function mergeParts(task, parts, ctx) {
     const joined = { symbol };
     if (pieces[0].adjusted) joined.adjusted = true;
     for (const key of BAR_COLUMNS) if (pieces[0][key]) joined[key] = concat(pieces, key);
-    result.symbols.push(computeOne(orderSeries(joined, result), ctx.params));
+    result.symbols.push(computeOne(orderSeries(joined, result), ctx.params, ctx.benchmark));
   }
   time.compute += now() - t0;
   return result;

@@ -14,6 +14,7 @@ const { scanBars, describeChecks } = require('../read/bar-checks');
 const { PARAM, SLOT, STATUS_BAD_PRICE, STATUS_SHORT_HISTORY } = require('../../layout');
 const { emaEnd, rsiEnd } = require('../../indicator-series');
 const { computeFields, FIELD_COUNT } = require('./fields');
+const { benchmarkInto, BENCHMARK_COUNT } = require('./benchmark');
 
 // Milliseconds on a monotonic clock.
 function now() {
@@ -47,26 +48,33 @@ function partialRecord(series, params) {
   };
 }
 
-// A symbol's record, its fields (fields.js) and what its bars' checks found
-// (bar-checks.js): { symbol, record, fields, firstDate, lastDate, note?,
-// badBar?, warnings?, partial? }, the last four only when there is
-// something to say (`partial`: partialRecord, for a short history).
-// `collector` (the cache's RowCollector, cache/file-task.js), when given,
-// keeps the symbol's row.
-function computeOne(series, params, collector) {
-  // With a collector, the record and the fields come with the symbol's row
-  // (computed once, from the kernel states and the tail the row keeps).
-  const row = collector ? collector.rowOf(series) : null;
+// A symbol's record, its fields (fields.js), with a benchmark its fields
+// against it (benchmark.js) and what its bars' checks found (bar-checks.js):
+// { symbol, record, fields, relative?, firstDate, lastDate, note?, badBar?,
+// warnings?, partial? }, `relative` only with a benchmark ({ dates, close }
+// of the task context), the last four only when there is something to say
+// (`partial`: partialRecord, for a short history). With a FieldBatch
+// (fields.js) the fields are computed by it, and their ATR may wait for
+// its flush(). `collector` (the cache's RowCollector, cache/file-task.js),
+// when given, keeps the symbol's row, and the record and the fields come
+// with it (computed once, from the kernel states and the tail the row
+// keeps).
+function computeOne(series, params, benchmark = null, fieldBatch = null, collector = null) {
+  const row = collector !== null ? collector.rowOf(series) : null;
   const record = row !== null ? collector.recordOf(row)
     : computeSymbol(series.dates, series.high, series.low, series.close, series.volume, params);
   const n = series.dates.length;
   const out = {
     symbol: series.symbol,
     record,
-    fields: row !== null ? collector.fieldsOf(row) : computeFields(series),
+    fields: row !== null ? collector.fieldsOf(row)
+      : fieldBatch === null ? computeFields(series) : fieldBatch.add(series, new Float64Array(FIELD_COUNT)),
     firstDate: n > 0 ? series.dates[0] : 0,
     lastDate: n > 0 ? series.dates[n - 1] : 0,
   };
+  if (benchmark !== null) {
+    out.relative = benchmarkInto(series.dates, series.close, benchmark.dates, benchmark.close, new Float64Array(BENCHMARK_COUNT));
+  }
   const status = record[SLOT.status];
   if (status === STATUS_BAD_PRICE) out.note = badPriceNote(series, params[PARAM.lookbackBars]);
   else if (status === STATUS_SHORT_HISTORY && n > 0) out.partial = partialRecord(series, params);
@@ -90,9 +98,9 @@ function computeOne(series, params, collector) {
 // at an edge of the part can continue in another part, so only those keep
 // copies of their bars; fresh memory for every bar of every part would
 // cost more than reading them. Otherwise every group keeps its bars.
-function partGroup(g, edge, views, params) {
+function partGroup(g, edge, views, ctx, fieldBatch) {
   const skipped = newTally();
-  const record = computeOne(orderSeries(g, skipped), params);
+  const record = computeOne(orderSeries(g, skipped), ctx.params, ctx.benchmark, fieldBatch);
   if (!views) return Object.assign(g, { record, skipped });
   const kept = { symbol: g.symbol, record, skipped };
   if (g.adjusted) kept.adjusted = true;
@@ -107,7 +115,8 @@ function partGroup(g, edge, views, params) {
 const ENTRY_TEXTS = ['note', 'badBar', 'warnings', 'partial'];
 
 // Records of a file's symbols, gathered as they are computed: names,
-// records and fields, first and last dates, and the extras of ENTRY_TEXTS.
+// records and fields (and the fields against a benchmark, in a screen with
+// one), first and last dates, and the extras of ENTRY_TEXTS.
 // joinPacks turns the packs of a batch of files into a few typed arrays
 // before they cross to the main thread.
 class RecordPack {
@@ -115,6 +124,7 @@ class RecordPack {
     this.names = [];
     this.records = [];
     this.fields = [];
+    this.relatives = null; // with a benchmark: computeOne's `relative` of each
     this.firstDates = [];
     this.lastDates = [];
     this.texts = null; // { [index]: { note?, badBar?, warnings? } }
@@ -131,14 +141,18 @@ class RecordPack {
     this.names.push(one.symbol);
     this.records.push(one.record);
     this.fields.push(one.fields);
+    if (one.relative !== undefined) {
+      if (this.relatives === null) this.relatives = [];
+      this.relatives.push(one.relative);
+    }
     this.firstDates.push(one.firstDate);
     this.lastDates.push(one.lastDate);
   }
 
   finish() {
     return {
-      names: this.names, records: this.records, fields: this.fields, firstDates: this.firstDates,
-      lastDates: this.lastDates, texts: this.texts,
+      names: this.names, records: this.records, fields: this.fields, relatives: this.relatives,
+      firstDates: this.firstDates, lastDates: this.lastDates, texts: this.texts,
     };
   }
 }
@@ -146,15 +160,21 @@ class RecordPack {
 // Puts the records and fields, first and last dates of a batch's packs
 // into one typed array each, every pack keeping its `offset` into them and
 // the `width` of a record: each symbol's record is followed by its fields
-// in the same row of `records`, so a message carries three buffers in all.
+// in the same row of `records`, and in a screen with a benchmark by its
+// `extra` fields against it, so a message carries three buffers in all.
 // Each typed array made costs the thread an allocation and a collection,
-// so none is made per file.
-function joinPacks(results) {
+// so none is made per file. `fieldBatch`: the FieldBatch the results'
+// fields were computed with, flushed first.
+function joinPacks(results, fieldBatch = null) {
+  if (fieldBatch !== null) fieldBatch.flush();
   const packs = results.map((r) => r.pack).filter((p) => p !== null);
   let count = 0;
   for (const p of packs) count += p.names.length;
-  const width = count > 0 ? packs.find((p) => p.names.length > 0).records[0].length : 0;
-  const stride = width + FIELD_COUNT;
+  const first = packs.find((p) => p.names.length > 0);
+  const width = count > 0 ? first.records[0].length : 0;
+  // Every task of a screen has the benchmark or none has.
+  const extra = count > 0 && first.relatives !== null ? BENCHMARK_COUNT : 0;
+  const stride = width + FIELD_COUNT + extra;
   const records = new Float64Array(count * stride);
   const firstDates = new Int32Array(count);
   const lastDates = new Int32Array(count);
@@ -163,11 +183,14 @@ function joinPacks(results) {
     for (let i = 0; i < p.names.length; i++) {
       records.set(p.records[i], (at + i) * stride);
       records.set(p.fields[i], (at + i) * stride + width);
+      if (extra > 0) records.set(p.relatives[i], (at + i) * stride + width + FIELD_COUNT);
       firstDates[at + i] = p.firstDates[i];
       lastDates[at + i] = p.lastDates[i];
     }
     p.records = records;
     p.fields = null;
+    p.relatives = null;
+    if (extra > 0) p.extra = extra;
     p.firstDates = firstDates;
     p.lastDates = lastDates;
     p.width = width;
@@ -176,28 +199,34 @@ function joinPacks(results) {
   }
 }
 
-// The entries of a packed result: [{ symbol, record, fields, firstDate,
-// lastDate, note?, badBar?, warnings?, partial? }], records and fields
-// being views of the pack.
+// The entries of a packed result: [{ symbol, record, fields, relative?,
+// firstDate, lastDate, note?, badBar?, warnings?, partial? }], records and
+// fields being views of the pack.
 function unpackRecords(pack) {
   if (!pack) return [];
   const offset = pack.offset || 0;
-  const stride = pack.width + FIELD_COUNT;
+  const extra = pack.extra || 0;
+  const fieldsEnd = pack.width + FIELD_COUNT;
+  const stride = fieldsEnd + extra;
   return pack.names.map((symbol, i) => {
     const k = offset + i;
     const e = {
       symbol,
       record: pack.records.subarray(k * stride, k * stride + pack.width),
-      fields: pack.records.subarray(k * stride + pack.width, (k + 1) * stride),
+      fields: pack.records.subarray(k * stride + pack.width, k * stride + fieldsEnd),
       firstDate: pack.firstDates[k],
       lastDate: pack.lastDates[k],
     };
+    if (extra > 0) e.relative = pack.records.subarray(k * stride + fieldsEnd, (k + 1) * stride);
     if (pack.texts !== null && pack.texts[i] !== undefined) Object.assign(e, pack.texts[i]);
     return e;
   });
 }
 
-// ctx: { params: Int32Array, raw, parser, dateFormat, seed, calendar }
+// ctx: { params: Int32Array, raw, parser, dateFormat, seed, calendar,
+// benchmark: { dates, close } or null, fieldBatch? }: with a fieldBatch
+// (fields.js's FieldBatch) the fields' ATRs may wait for its flush(), which
+// joinPacks does.
 // Returns { id, pack, rows, ignored, part, error, time, decimalComma } with
 // the fields of a tally of the rows skipped (skipped-rows.js): `pack` the
 // records (a RecordPack's finish()), `part` for a part task ({ groups,
@@ -231,7 +260,8 @@ function runTask(task, ctx) {
   const result = emptyResult(task.id, null);
   const { time } = result;
   const pack = new RecordPack();
-  const compute = (series, collector) => pack.add(computeOne(series, ctx.params, collector));
+  const fieldBatch = ctx.fieldBatch ?? null;
+  const compute = (series, collector = null) => pack.add(computeOne(series, ctx.params, ctx.benchmark, fieldBatch, collector));
   const readOptions = { ...readOptionsOf(ctx, time), onSeries: compute };
   try {
     const t0 = now();
@@ -267,7 +297,7 @@ function runTask(task, ctx) {
         onDecimalComma: () => { result.decimalComma = true; },
         onGroups: (groups, { views }) => {
           const t1 = now();
-          const kept = groups.map((g, k) => partGroup(g, k === 0 || k === groups.length - 1, views, ctx.params));
+          const kept = groups.map((g, k) => partGroup(g, k === 0 || k === groups.length - 1, views, ctx, fieldBatch));
           time.compute = now() - t1;
           return kept;
         },

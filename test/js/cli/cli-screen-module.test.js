@@ -12,8 +12,10 @@ const { execFileSync } = require('node:child_process');
 
 const root = path.resolve(__dirname, '..', '..', '..');
 const NAMES = [
-  'readBarsFile', 'parseBars', 'InputError', 'collectInputs', 'screen', 'rsRatings', 'trendChecks', 'fromHighPct',
+  'readBarsFile', 'parseBars', 'InputError', 'collectInputs', 'readGroupsFile', 'parseGroups', 'screen', 'BenchmarkError',
+  'rsRatings', 'trendChecks', 'fromHighPct',
   'isStale', 'weekdaysBetween', 'normaliseSymbol', 'symbolFromFileName', 'DEFAULT_NEAR_HIGH_PCT', 'DEFAULT_MAX_STALE_WEEKDAYS',
+  'FIELD_NAMES', 'computeFields',
 ];
 
 test('require and import give the same reader, screen, rating and trend filter', async () => {

@@ -165,6 +165,57 @@ test('--sort orders by any column, numbers high to low unless told, missing valu
   assert.match(bad.stderr, /--sort needs a column \(symbol, rating/);
 });
 
+test('--where keeps the rated rows its condition holds for, before --top, and every format counts them', () => {
+  const all = json('screen', universe, '--top', '0');
+  // The condition written again in plain JavaScript, a missing value
+  // (null in JSON) failing each comparison.
+  const holds = (r) => r.rsiDaily !== null && r.rsiDaily > 50 && r.adx !== null && r.adx >= 15 && r.fromHighPct > -30;
+  const expected = all.rated.filter(holds).map((r) => r.symbol);
+  assert.ok(expected.length > 2 && expected.length < all.rated.length, `${expected.length} of ${all.rated.length}`);
+  const where = 'rsiDaily > 50 and ADX >= 15 && fromHighPct > -30';
+  const doc = json('screen', universe, '--where', where, '--top', '0');
+  assert.deepEqual(doc.rated.map((r) => r.symbol), expected);
+  assert.deepEqual(doc.summary.where, { expression: where, passed: expected.length, rated: all.rated.length });
+  assert.deepEqual(doc.notRated, all.notRated);
+  assert.deepEqual(json('screen', universe, `--where=${where}`, '--top', '2').rated.map((r) => r.symbol), expected.slice(0, 2));
+  // The fields beside the record, aliases (rs is rating) and arithmetic.
+  const fields = all.rated.filter((r) => r.rating >= 40 && r.sma50 !== null && r.sma200 !== null && r.sma50 > r.sma200 * 1.02
+    && !(r.relVolume !== null && r.relVolume >= 1.5)).map((r) => r.symbol);
+  assert.ok(fields.length > 0 && fields.length < all.rated.length, `${fields.length} of ${all.rated.length}`);
+  assert.deepEqual(json('screen', universe, '--top', '0', '--where', 'RS >= 40 and sma50 > sma200 * 1.02 and not relVolume >= 1.5')
+    .rated.map((r) => r.symbol), fields);
+
+  const table = velmorant('screen', universe, '--where', where);
+  assert.equal(table.code, 0, table.stderr);
+  assert.ok(table.stdout.includes(`; where: ${expected.length} of ${all.rated.length} rated symbols pass`), table.stdout);
+  assert.equal(table.stderr, '');
+  for (const format of ['csv', 'jsonl']) {
+    const r = velmorant('screen', universe, '--where', where, '--format', format);
+    assert.equal(r.code, 0, r.stderr);
+    assert.equal(r.stderr, `velmorant: where: ${expected.length} of ${all.rated.length} rated symbols pass\n`, format);
+    const lines = r.stdout.trim().split('\n').slice(format === 'csv' ? 1 : 0, expected.length + (format === 'csv' ? 1 : 0));
+    assert.deepEqual(lines.map((l) => (format === 'csv' ? l.split(',')[0] : JSON.parse(l).symbol)), expected, format);
+  }
+});
+
+test('a --where that cannot be read shows the expression with carets and stops before anything is read', async () => {
+  const missing = path.join(work, 'no-such-folder');
+  const cases = [
+    ['rsi > 60 and adx >= 25', 'unknown field "rsi"; did you mean rsiDaily?', '  rsi > 60 and adx >= 25\n  ^^^'],
+    ['symbol > 5', 'cannot compare text with a number', '  symbol > 5\n  ^^^^^^^^^^'],
+    ['(adx > 1', 'expected ")" to close the "(" at column 1, found the end', '  (adx > 1\n          ^'],
+    ['failedChecks == "x"', 'failedChecks holds a list or the trend checks, which a filter cannot compare (passes says whether every check passes)', '  failedChecks == "x"\n  ^^^^^^^^^^^^'],
+    ['adx > 1 \x1b[2J', 'unexpected character U+001B', '  adx > 1 \ufffd[2J\n          ^'],
+    ['', 'empty expression: write a condition such as rsiDaily > 60', '  \n  ^'],
+  ];
+  for (const [expression, message, carets] of cases) {
+    const r = await velmorantHere('screen', missing, '--where', expression);
+    assert.equal(r.stderr, `velmorant: --where: ${message}\n${carets}\n`, expression);
+    assert.equal(r.code, 2, expression);
+    assert.equal(r.stdout, '');
+  }
+});
+
 test('-o writes every format to the file whole, through a temporary file, and a failed run leaves the old file', () => {
   for (const format of ['table', 'csv', 'json', 'jsonl']) {
     const out = path.join(work, `report.${format}`);

@@ -16,8 +16,10 @@ const { chartSeries } = require('../../../lib/screen/report/chart-series');
 const { barsForShownRows } = require('../../../lib/screen/report/chart-bars');
 const { describeRow } = require('../../../lib/screen/report/render');
 const { priceText, pairTexts, axisTexts } = require('../../../lib/screen/report/price-text');
+const { rsLineSeries, benchmarkFields } = require('../../../lib/screen/run/benchmark');
+const { FIELD } = require('../../../lib/screen/run/fields');
 const {
-  writeHostileUniverse, writeStyledUniverse, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE,
+  writeHostileUniverse, writeStyledUniverse, writeBenchmarkUniverse, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE,
 } = require('../support/html-fixtures');
 
 // The browser is not what the sanitizer pass checks: it starts without a
@@ -122,6 +124,7 @@ describe('HTML report in Chromium', { skip }, () => {
   let folder;
   let sample;
   let magnitudes;
+  let benchmarked;
 
   before(async () => {
     tmp = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-browser-'));
@@ -146,6 +149,15 @@ describe('HTML report in Chromium', { skip }, () => {
     } finally {
       fs.rmSync(magDir, { recursive: true, force: true });
     }
+    const benchDir = writeBenchmarkUniverse();
+    try {
+      const result = await screen({ paths: [benchDir], benchmark: 'index', workers: 1 });
+      benchmarked = { result, file: path.join(tmp, 'benchmark.html') };
+      fs.writeFileSync(benchmarked.file, renderHtml(result, { top: 0 }, { strictCharts: true }));
+      benchmarked.bars = barsForShownRows(result, result.rated);
+    } finally {
+      fs.rmSync(benchDir, { recursive: true, force: true });
+    }
     const result = await screen({ sample: { symbols: 300, years: 10, seed: 1 } });
     sample = { result, file: path.join(tmp, 'sample.html') };
     fs.writeFileSync(sample.file, renderHtml(result, { top: 0 }, { strictCharts: true }));
@@ -160,7 +172,7 @@ describe('HTML report in Chromium', { skip }, () => {
   after(async () => {
     if (browser) await browser.close();
     if (tmp) {
-      for (const name of ['profile', 'folder.html', 'sample.html', 'magnitudes.html']) fs.rmSync(path.join(tmp, name), { recursive: true, force: true });
+      for (const name of ['profile', 'folder.html', 'sample.html', 'magnitudes.html', 'benchmark.html']) fs.rmSync(path.join(tmp, name), { recursive: true, force: true });
       process.stderr.write(`velmorant: HTML report screenshots kept in ${tmp}\n`);
     }
   });
@@ -230,6 +242,139 @@ describe('HTML report in Chromium', { skip }, () => {
     assert.ok(await drawnShare(page, '#rsi-chart') > 0.01, 'RSI chart drawn');
     assertClean(seen);
     await page.close();
+  });
+
+  it('draws the RS line against the benchmark under the price chart, only for a screen with a benchmark', async () => {
+    const { page, seen } = await openReport(browser, benchmarked.file);
+    const { result, bars } = benchmarked;
+    const bench = result.settings.benchmark;
+    assert.equal(await page.$eval('#rs-chart', (d) => d.previousElementSibling.id), 'price-chart');
+    for (let k = 0; k < result.rated.length; k += 2) {
+      await page.click(`#ranked tbody tr[data-row="${k}"]`);
+      const shown = await page.evaluate((row) => {
+        const d = window.velmorantReport.chartData();
+        const sent = JSON.parse(document.getElementById('report-data').textContent).charts[row].rsLine;
+        return { n: d.n, rs: d.rs, step: 10 ** -sent.decimals, label: document.querySelector('#rs-chart .u-legend').textContent };
+      }, k);
+      const what = result.rated[k].symbol;
+      const b = bars[k];
+      const exact = rsLineSeries(b.dates, b.close, bench.dates, bench.close, b.dates.length - shown.n);
+      let last = -1;
+      for (let i = 0; i < shown.n; i++) {
+        if (Number.isNaN(exact[i])) {
+          assert.equal(shown.rs[i], null, `${what} at ${i}: no shared date`);
+          continue;
+        }
+        assert.ok(Math.abs(shown.rs[i] - exact[i]) <= shown.step * 0.500001, `${what} at ${i}: ${shown.rs[i]} vs ${exact[i]}`);
+        last = i;
+      }
+      assert.ok(shown.rs.includes(null), `${what}: the gaps of the benchmark show`);
+      // The line ends exactly at the symbol's rsLine, which the panel
+      // beside the chart lists with the other fields.
+      const rsLine = result.rated[k].relative[0];
+      assert.ok(Object.is(shown.rs[last], rsLine), what);
+      assert.ok(Object.is(rsLine, benchmarkFields(b.dates, b.close, bench.dates, bench.close).rsLine), what);
+      const listed = await page.$$eval('#benchmark-stats tr', (trs) => trs.map((tr) => [tr.cells[0].textContent, tr.textContent]));
+      assert.deepEqual(listed.map(([label]) => label), [
+        'RS line', 'RS line at its high', 'Change less INDEX, 63 bars', 'Change less INDEX, 126 bars', 'Change less INDEX, 252 bars',
+      ]);
+      assert.equal(listed[0][1], `RS line${priceText(rsLine)}`);
+      assert.match(shown.label, /RS line vs INDEX/);
+      assert.equal(await page.$eval('#rs-chart', (d) => d.hidden), false);
+      assert.ok(await drawnShare(page, '#rs-chart') > 0.005, `${what}: RS line drawn`);
+      // The three charts' plots line up.
+      const axes = await page.evaluate(() => window.velmorantReport.axes().filter((a) => a.axis === 'y'));
+      assert.deepEqual(axes.map((a) => a.chart), ['price-chart', 'rsi-chart', 'rs-chart']);
+      assert.equal(new Set(axes.map((a) => a.plot.left)).size, 1, `${what}: plots start at one x`);
+    }
+    assertClean(seen);
+    await page.close();
+    const plain = await openReport(browser, folder.file);
+    assert.equal(await plain.page.$('#rs-chart'), null);
+    assert.equal(await plain.page.evaluate(() => 'benchmark' in JSON.parse(document.getElementById('report-data').textContent)), false);
+    assertClean(plain.seen);
+    await plain.page.close();
+  });
+
+  it('filters by a Where expression as one types, shows its errors with carets, and starts from --where', async () => {
+    const { page, seen } = await openReport(browser, sample.file);
+    const rated = sample.result.rated;
+    const symbols = rated.map((r) => r.symbol);
+    // The conditions written again in plain JavaScript (NaN fails every
+    // comparison, as a missing value does).
+    const strong = rated.filter((r) => r.record.rsiDaily > 60 && r.record.adx >= 25).map((r) => r.symbol);
+    assert.ok(strong.length > 3 && strong.length < symbols.length, `${strong.length} strong`);
+    const state = () => page.evaluate(() => ({
+      error: document.getElementById('where-error').hidden ? null : document.getElementById('where-error').textContent,
+      invalid: document.getElementById('where').getAttribute('aria-invalid'),
+      count: document.getElementById('filter-count').textContent,
+    }));
+
+    await page.type('#where', 'rsiDaily > 60 and adx >= 25');
+    assert.deepEqual(await tableSymbols(page), strong);
+    assert.deepEqual(await state(), { error: null, invalid: 'false', count: `${strong.length} of ${symbols.length} shown` });
+
+    // A mistake shows under the box; the last expression read keeps filtering.
+    await page.type('#where', ' and');
+    assert.deepEqual(await state(), {
+      error: 'expected a value, found the end\nrsiDaily > 60 and adx >= 25 and\n                               ^',
+      invalid: 'true',
+      count: `${strong.length} of ${symbols.length} shown`,
+    });
+    assert.deepEqual(await tableSymbols(page), strong);
+    await page.type('#where', ' passes');
+    const passing = rated.filter((r) => r.record.rsiDaily > 60 && r.record.adx >= 25 && r.passes).map((r) => r.symbol);
+    assert.deepEqual(await tableSymbols(page), passing);
+    assert.equal((await state()).error, null);
+
+    // With the symbol filter too; then a text comparison, ignoring case.
+    const letter = passing[0][0];
+    await page.type('#filter', letter.toLowerCase());
+    assert.deepEqual(await tableSymbols(page), passing.filter((s) => s.includes(letter)));
+    await page.$eval('#filter', (input) => { input.value = ''; input.dispatchEvent(new Event('input')); });
+    await page.click('#where', { clickCount: 3 });
+    await page.type('#where', `symbol == "${symbols[7].toLowerCase()}" or abs(fromHighPct) < 0.5`);
+    const near = rated.filter((r, i) => i === 7 || Math.abs(r.fromHighPct) < 0.5).map((r) => r.symbol);
+    assert.deepEqual(await tableSymbols(page), near);
+
+    // The fields beside the record, by name and by alias.
+    await page.click('#where', { clickCount: 3 });
+    await page.type('#where', 'rs >= 50 and sma50 > sma200 and change21d > 0');
+    const trending = rated.filter((r) => r.rating >= 50 && r.fields[FIELD.sma50] > r.fields[FIELD.sma200] && r.fields[FIELD.change21d] > 0)
+      .map((r) => r.symbol);
+    assert.ok(trending.length > 0 && trending.length < symbols.length, `${trending.length} trending`);
+    assert.deepEqual(await tableSymbols(page), trending);
+
+    // Emptied, every row is back; an unknown field never filters.
+    await page.click('#where', { clickCount: 3 });
+    await page.keyboard.press('Backspace');
+    assert.deepEqual(await tableSymbols(page), symbols);
+    assert.deepEqual(await state(), { error: null, invalid: 'false', count: '' });
+    await page.type('#where', 'rsi > 60');
+    assert.deepEqual(await tableSymbols(page), symbols);
+    assert.equal((await state()).error, 'unknown field "rsi"; did you mean rsiDaily?\nrsi > 60\n^^^');
+    for (const hostile of ['__proto__ > 1', 'constructor > 0', 'toString(1) > 0']) {
+      await page.click('#where', { clickCount: 3 });
+      await page.type('#where', hostile);
+      assert.match((await state()).error, /^unknown field "(?:__proto__|constructor)"|^unknown function "toString"/);
+    }
+    assertClean(seen);
+    await page.close();
+
+    // A page written with --where holds the rows that pass it and starts
+    // with the expression in the box.
+    const preset = path.join(tmp, 'where.html');
+    fs.writeFileSync(preset, renderHtml(sample.result, { top: 0, where: 'rsiDaily > 60 and adx >= 25 and status == "ok"' }));
+    const opened = await openReport(browser, preset);
+    assert.equal(await opened.page.$eval('#where', (input) => input.value), 'rsiDaily > 60 and adx >= 25 and status == "ok"');
+    assert.deepEqual(await tableSymbols(opened.page), strong);
+    assert.match(await opened.page.$eval('#summary', (p) => p.textContent), new RegExp(`where: ${strong.length} of ${symbols.length} rated symbols pass, ${strong.length} shown$`));
+    await opened.page.click('#where', { clickCount: 3 });
+    await opened.page.type('#where', 'adx >= 35');
+    assert.deepEqual(await tableSymbols(opened.page), rated.filter((r) => r.record.rsiDaily > 60 && r.record.adx >= 35).map((r) => r.symbol));
+    assertClean(opened.seen);
+    await opened.page.close();
+    fs.rmSync(preset);
   });
 
   it('ends every line exactly at the record\'s value, within half a step of the exact line before it', async () => {

@@ -159,6 +159,37 @@ test('chart data covers only the shown symbols and, by default, their last two y
   assert.equal(all.charts[0].days.count, result.rated[0].bars);
 });
 
+test('the page carries --where, the fields its Where box can name, and any other field the expression reads', async () => {
+  const { whereFields } = require('../../../lib/screen/report/where-fields.js');
+  const { columnCatalogue } = require('../../../lib/screen/report/columns.js');
+  const WHERE_FIELDS = whereFields(columnCatalogue());
+  const result = await screen({ sample: { symbols: 30, years: 2, seed: 2 }, workers: 1 });
+  const data = (page) => JSON.parse(/id="report-data">([^]*?)<\/script>/.exec(page)[1]);
+  const plain = data(renderHtml(result, { top: 0 }));
+  assert.equal(plain.where, null);
+  assert.equal(plain.rows.length, result.rated.length);
+  // Every field of the box is in every row, with the type of the field.
+  assert.ok(!plain.whereFields.some((f) => f.name === 'checks'));
+  for (const f of plain.whereFields) {
+    assert.equal(f.type, WHERE_FIELDS.get(f.name).type, f.name);
+    assert.ok(plain.rows.every((r) => f.name in r), f.name);
+  }
+  assert.ok(plain.whereFields.some((f) => f.name === 'rsiDaily') && !plain.whereFields.some((f) => f.name === 'firstDate'));
+
+  const where = 'firstDate >= "2000-01-01" and rsiDaily > 50';
+  const page = renderHtml(result, { top: 0, where });
+  const filtered = data(page);
+  const expected = result.rated.filter((r) => r.firstDate >= '2000-01-01' && r.record.rsiDaily > 50);
+  assert.equal(filtered.where, where);
+  assert.deepEqual(filtered.rows.map((r) => r.symbol), expected.map((r) => r.symbol));
+  assert.deepEqual(filtered.rows.map((r) => r.firstDate), expected.map((r) => r.firstDate));
+  assert.ok(filtered.whereFields.some((f) => f.name === 'firstDate' && f.type === 'text'));
+  assert.match(page, new RegExp(`where: ${expected.length} of ${result.rated.length} rated symbols pass, ${expected.length} shown</p>`));
+  // The page's script holds where.js, and the policy still names its hash.
+  assert.match(page, /var velmorantWhere = \(function \(module\) \{/);
+  assert.equal((page.match(/<script\b/g) || []).length, 3);
+});
+
 test('velmorant screen --format html writes the page to stdout', () => {
   const r = spawnSync(process.execPath, [bin, 'screen', '--format', 'html', '--sample-symbols', '20', '--sample-years', '2', '--top', '3'], { encoding: 'utf8' });
   assert.equal(r.status, 0, r.stderr);

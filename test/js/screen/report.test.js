@@ -71,6 +71,49 @@ test('rows: --only, --min-value, --only-passing, then --sort, then --top', () =>
   assert.deepEqual(order({ onlyPassing: true }), ['AAA', 'BBB', 'DDD']);
 });
 
+test('rows: --where filters the rated rows with the other filters, before --sort and --top', () => {
+  const r = result([
+    ratedRow('AAA', 99, { rsiDaily: 40, adx: 30 }),
+    ratedRow('BBB', 80, { rsiDaily: NaN, adx: 35 }),
+    ratedRow('CCC', 60, { rsiDaily: 70, adx: 10, emaA: 101 }),
+    ratedRow('DDD', 40, { rsiDaily: 55, adx: 25, avgDollarVolume: 0.01 }),
+  ]);
+  const order = (view) => selectRows(r, view).map((x) => x.symbol);
+  assert.deepEqual(order({ where: 'adx >= 25' }), ['AAA', 'BBB', 'DDD']);
+  assert.deepEqual(order({ where: 'adx >= 25', top: 2 }), ['AAA', 'BBB']);
+  assert.deepEqual(order({ where: 'adx >= 25', sort: { key: 'adx', direction: 'asc' }, top: 2 }), ['DDD', 'AAA']);
+  assert.deepEqual(order({ where: 'rsiDaily > 50', onlyPassing: true }), ['DDD']);
+  assert.deepEqual(order({ where: 'not rsiDaily > 50', minValue: 1e6 }), ['AAA', 'BBB']);
+  assert.deepEqual(order({ where: 'symbol == "ccc" or passes and close > 99', only: ['CCC', 'DDD'] }), ['CCC', 'DDD']);
+  assert.deepEqual(order({ where: 'rsiDaily > 100' }), []);
+  assert.throws(() => selectRows(r, { where: 'rsi > 1' }), { name: 'WhereError', message: 'unknown field "rsi"; did you mean rsiDaily?' });
+});
+
+test('every format with a summary says how many rated rows pass --where', () => {
+  const r = result([
+    ratedRow('AAA', 99, { adx: 30 }),
+    ratedRow('BBB', 80, { adx: 35 }),
+    ratedRow('CCC', 60, { adx: 10, emaA: 101 }),
+  ], [unratedRow('UUU', 'short')]);
+  const view = { where: 'adx > 20', onlyPassing: true, top: 1 };
+  const table = render(r, 'table', view);
+  assert.match(table, /, 2 pass the trend filter \(\w+ engine\); where: 2 of 3 rated symbols pass; 1 shown\.\n$/);
+  assert.match(render(r, 'table', { where: 'adx > 30' }), /; where: 1 of 3 rated symbols passes; 1 shown\.\n$/);
+  assert.doesNotMatch(render(r, 'table', {}), /where/);
+  const doc = JSON.parse(render(r, 'json', view));
+  assert.deepEqual(doc.summary.where, { expression: 'adx > 20', passed: 2, rated: 3 });
+  assert.equal(doc.summary.shown, 1);
+  assert.equal('where' in JSON.parse(render(r, 'json', {})).summary, false);
+  // CSV and JSON Lines keep to their rows (the command line says the count
+  // on stderr); the symbols not rated are listed as without --where.
+  const csv = render(r, 'csv', view).trim().split('\n');
+  assert.deepEqual(csv.slice(1).map((l) => l.split(',')[0]), ['AAA']);
+  const csvAll = render(r, 'csv', { where: 'adx > 20' }).trim().split('\n');
+  assert.deepEqual(csvAll.slice(1).map((l) => l.split(',')[0]), ['AAA', 'BBB', 'UUU']);
+  const jsonl = render(r, 'jsonl', { where: 'adx > 20' }).trim().split('\n').map((l) => JSON.parse(l).symbol);
+  assert.deepEqual(jsonl, ['AAA', 'BBB', 'UUU']);
+});
+
 // A row as screen() leaves it: where its symbol was read from rides along,
 // not enumerable.
 function readFrom(row, file) {
@@ -330,4 +373,42 @@ test('warnings: under the table (bounded by --top), joined in a CSV cell, an arr
   assert.deepEqual(lines.map((l) => l.warnings.length), [2, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1, 1, 1, 1]);
   // A row made without warnings reads as having none.
   assert.deepEqual(JSON.parse(render(result([ratedRow('AAA', 50)]), 'json', {})).rated[0].warnings, []);
+});
+
+test('the run\'s column catalogue: every column typed, run-time columns from a source, names found in any case', () => {
+  const {
+    COLUMN, COLUMN_TYPES, RUN_COLUMN_SOURCES, columnCatalogue, makeColumn, resolveColumnNames, UnknownColumnError,
+  } = require('../../../lib/screen/report/columns.js');
+  for (const c of Object.values(COLUMN)) assert.ok(COLUMN_TYPES.includes(c.type), `${c.name}: ${c.type}`);
+  for (const name of FIELD_NAMES) assert.equal(COLUMN[name].type, 'number', name);
+  assert.equal(COLUMN.passes.type, 'flag');
+  assert.equal(COLUMN.symbol.type, 'text');
+
+  // A source of columns named at run time: here, a column per name the
+  // settings list under a key of the test's own (the groups file's source
+  // reads settings.groups), present only when the run has them.
+  const source = (run) => (run.settings && run.settings.testColumns
+    ? run.settings.testColumns.map((name) => makeColumn({ name, type: 'text', value: (r) => r.groups[name], unrated: (u) => u.groups[name] }))
+    : []);
+  RUN_COLUMN_SOURCES.push(source);
+  try {
+    const plain = result([ratedRow('AAA', 50)]);
+    assert.equal(columnCatalogue(plain).find('sector'), undefined);
+    const r = result([Object.assign(ratedRow('AAA', 50), { groups: { sector: 'Energy' } }), Object.assign(ratedRow('BBB', 40), { groups: { sector: '=x' } })]);
+    r.settings = { ...r.settings, testColumns: ['sector'] };
+    const catalogue = columnCatalogue(r);
+    assert.equal(catalogue.find('SECTOR').name, 'sector');
+    assert.equal(catalogue.find('RS').name, 'rating');
+    assert.deepEqual(resolveColumnNames(['Symbol', 'sector', 'rs'], catalogue), ['symbol', 'sector', 'rating']);
+    const view = { columns: ['symbol', 'sector'] };
+    assert.equal(render(r, 'csv', view), 'symbol,sector\nAAA,Energy\nBBB,\'=x\n');
+    assert.match(render(r, 'table', view), /^Symbol {2}sector\nAAA {5}Energy\nBBB {5}=x$/m);
+    assert.throws(() => resolveColumnNames(['sectr'], catalogue), (err) => err instanceof UnknownColumnError && err.suggestion === 'sector');
+    assert.throws(() => resolveColumnNames(['sector'], columnCatalogue(plain)), UnknownColumnError);
+    // A run-time column may not take a name the table has.
+    r.settings = { ...r.settings, testColumns: ['Close'] };
+    assert.throws(() => columnCatalogue(r), /two columns are named close/i);
+  } finally {
+    RUN_COLUMN_SOURCES.splice(RUN_COLUMN_SOURCES.indexOf(source), 1);
+  }
 });

@@ -520,6 +520,9 @@ test('screen() refuses a wrong option, naming it and what it takes, before any f
       [{ paths, partBytes: 1.5 }, TypeError, /^screen: partBytes must be a whole number, 1 or more, got 1\.5$/],
       [{ paths, workerMemoryMb: 0 }, RangeError, /^screen: workerMemoryMb must be a number of MiB above 0, got 0$/],
       [{ paths, onProgress: true }, TypeError, /^screen: onProgress must be a function/],
+      [{ paths, where: 5 }, TypeError, /^screen: where must be a filter expression \(a string such as "rsiDaily > 60 and adx >= 25"\), or null for none, got 5$/],
+      [{ paths, where: 'rsi > 60' }, RangeError, /^screen: where: unknown field "rsi"; did you mean rsiDaily\?\n {2}rsi > 60\n {2}\^\^\^$/],
+      [{ paths, where: 'adx > 1 and' }, RangeError, /^screen: where: expected a value, found the end\n {2}adx > 1 and\n {13}\^$/],
       [{ paths, inputs: [] }, TypeError, /^screen: inputs must be what collectInputs returns/],
       [{ sample: 5 }, TypeError, /^screen: sample must be an object \{ symbols, years, seed \}, got 5$/],
       [{ sample: { symbol: 5 } }, TypeError, /^sample: unknown setting "symbol"; the settings are symbols, years, seed$/],
@@ -546,6 +549,13 @@ test('screen() refuses a wrong option, naming it and what it takes, before any f
     // Named parameters as computeBars takes them, undefined options as absent.
     const named = await screen({ paths, params: { rsiPeriod: 10 }, workers: 1, maxStale: undefined });
     assert.deepEqual(named.skipped, []);
+    // A where that cannot be read carries the parser's error, with where
+    // the fault lies; one that can is kept in the settings' view.
+    await assert.rejects(screen({ paths, where: 'adx >> 1' }), (err) => err.cause && err.cause.name === 'WhereError'
+      && err.cause.offset === 5 && err.cause.length === 1);
+    const kept = await screen({ paths, workers: 1, where: 'adx > 0' });
+    assert.equal(kept.settings.view.where, 'adx > 0');
+    assert.equal(named.settings.view.where, null);
     assert.deepEqual(named.params, Array.from(defaultParams({ rsiPeriod: 10 })));
     const vector = await screen({ paths, params: defaultParams({ rsiPeriod: 10 }), workers: 1 });
     assert.equal(named.rated[0].record.rsiDaily, vector.rated[0].record.rsiDaily);

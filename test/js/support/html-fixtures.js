@@ -89,4 +89,19 @@ function writeStyledUniverse({ symbols = 8, years = 3, bars, seed = 11, style = 
   return dir;
 }
 
-module.exports = { writeHostileUniverse, writeStyledUniverse, barsCsv, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE };
+// A universe with a benchmark, INDEX: `symbols` sample symbols in files of
+// their own, each missing a few dates of the calendar (a different few
+// each), and INDEX missing others, so that shared dates have gaps on both
+// sides. Returns the folder's path.
+function writeBenchmarkUniverse({ symbols = 6, years = 2, seed = 5 } = {}) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-benchmark-'));
+  const calendar = sampleCalendar({ years });
+  const write = (symbol, i, dates) => {
+    fs.writeFileSync(path.join(dir, `${symbol}.csv`), barsCsv([{ symbol, series: sampleSeries(seed, i, dates, { complete: true }) }]));
+  };
+  write('INDEX', symbols, calendar.filter((d, k) => k % 31 !== 7));
+  sampleNames(symbols, seed).forEach((symbol, i) => write(symbol, i, calendar.filter((d, k) => k % 29 !== i)));
+  return dir;
+}
+
+module.exports = { writeHostileUniverse, writeStyledUniverse, writeBenchmarkUniverse, barsCsv, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE };

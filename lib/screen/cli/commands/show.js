@@ -12,7 +12,9 @@ const { terminalText } = require('../../escape');
 const { humanValue, describeRow, failedChecks, warningsOf } = require('../../report/render');
 const { jsonNumber } = require('../../report/json');
 const { priceText, pairTexts, columnTexts } = require('../../report/price-text');
-const { PRICE_SLOTS } = require('../../report/columns');
+const { PRICE_SLOTS, COLUMN, BENCHMARK_COLUMNS } = require('../../report/columns');
+const { RS_HIGH_DATES } = require('../../run/benchmark');
+const { FIELD_NAMES } = require('../../run/fields');
 const { barsForShownRows } = require('../../report/chart-bars');
 const { namedParams } = require('../../settings');
 const { screenUniverse, warnSkipped } = require('./universe');
@@ -48,9 +50,32 @@ function figure(v) {
   return Number.isInteger(v) ? String(v) : String(Number(v.toPrecision(10)));
 }
 
+// A record slot's value for people: prices by the price rule.
+function slotText(name, v) {
+  return PRICE_SLOTS.has(name) ? priceText(v) : figure(v);
+}
+
 function columns(rows, right) {
   const widths = rows[0].map((_, i) => Math.max(...rows.map((r) => r[i].length)));
   return rows.map((r) => `  ${r.map((c, i) => (right[i] ? c.padStart(widths[i]) : c.padEnd(widths[i]))).join('  ')}`.trimEnd());
+}
+
+// What each field against the benchmark is, in words.
+function benchmarkMeaning(name, symbol) {
+  if (name === 'rsLine') return `close / ${symbol} close x 100, on the last date both have`;
+  if (name === 'rsLineHigh') return `the RS line at its highest of the last ${RS_HIGH_DATES} shared dates`;
+  const k = name.replace('relPerf', '');
+  return `percent change less ${symbol}'s, over ${k} shared dates`;
+}
+
+// The row's fields against the benchmark, by name, with the benchmark's
+// symbol; null in a screen without one.
+function benchmarkModel(result, row) {
+  const { benchmark } = result.settings;
+  if (!benchmark) return null;
+  const out = { symbol: benchmark.symbol };
+  for (const c of BENCHMARK_COLUMNS) out[c.name] = c.value(row);
+  return out;
 }
 
 // What `show` reports of a row, in full: the text and the JSON forms are
@@ -67,6 +92,8 @@ function showModel(result, row, bars) {
     });
   }
   const highAt = record.highMaxIndex;
+  const fields = {};
+  for (const name of FIELD_NAMES) fields[name] = COLUMN[name].value(row);
   return {
     symbol: row.symbol,
     file: row.origin && row.origin.file !== undefined ? row.origin.file : null,
@@ -82,7 +109,12 @@ function showModel(result, row, bars) {
     checks: row.checks ? describeRow(result, row).map(({ check, label, short, left, op, right, kind, pass }) => ({
       check, label, short, left, op, right, kind, pass,
     })) : null,
+    // Only in a screen with a benchmark.
+    ...(result.settings.benchmark ? { benchmark: benchmarkModel(result, row) } : {}),
     record,
+    // What a history too short for a record defines of it.
+    ...(row.partial ? { partial: true, partialRecord: row.partial } : {}),
+    fields,
     highMaxDate: bars && Number.isInteger(highAt) && highAt >= 0 && highAt < n ? formatDateKey(bars.dates[highAt]) : null,
     lastBars,
     lastBarsNote: bars ? null : 'the bars could not be read again as the screen read them (the file may have changed since)',
@@ -109,12 +141,24 @@ function renderText(result, row, m) {
   out.push('', 'Record:');
   const meaning = slotMeaning(result.settings.params);
   const slotRows = DECODED_NAMES.map((name) => {
-    let value = name === 'status' ? record.statusName : PRICE_SLOTS.has(name) ? priceText(record[name]) : figure(record[name]);
+    let value = name === 'status' ? record.statusName : slotText(name, record[name]);
     if (name === 'avgValue' && Number.isFinite(record[name])) value += ` (${humanValue(record[name])})`;
     if (name === 'highMaxIndex' && m.highMaxDate !== null) value += ` (${m.highMaxDate})`;
     return [name, value, meaning[name]];
   });
   out.push(...columns(slotRows, [false, true, false]));
+
+  if (m.partial) {
+    out.push('', `What ${m.bars === 1 ? 'its bar defines' : `its ${m.bars} bars define`} of the record (partial, not rated):`);
+    out.push(...columns(Object.keys(m.partialRecord).map((name) => [name, slotText(name, m.partialRecord[name]), meaning[name]]), [false, true, false]));
+  }
+
+  out.push('', 'Fields:');
+  out.push(...columns(FIELD_NAMES.map((name) => {
+    const c = COLUMN[name];
+    const v = m.fields[name];
+    return [name, Number.isNaN(v) ? '-' : c.unit === 'price' ? priceText(v) : figure(v), c.meaning];
+  }), [false, true, false]));
 
   if (m.checks) {
     out.push('', `Trend filter (${m.checks.filter((c) => c.pass).length} of ${m.checks.length} checks pass):`);
@@ -122,6 +166,15 @@ function renderText(result, row, m) {
       const [left, right] = c.kind === 'price' ? pairTexts(c.left, c.right) : [figure(c.left), figure(c.right)];
       return [c.pass ? 'pass' : 'FAIL', c.label, `${left} ${c.op} ${right}`];
     }), [false, false, false]));
+  }
+
+  if (m.benchmark) {
+    const b = m.benchmark;
+    out.push('', `Against ${terminalText(b.symbol)} (on the dates both have):`);
+    out.push(...columns(BENCHMARK_COLUMNS.map((c) => {
+      const v = b[c.name];
+      return [c.name, typeof v === 'boolean' ? (v ? 'yes' : 'no') : figure(v), terminalText(benchmarkMeaning(c.name, b.symbol))];
+    }), [false, true, false]));
   }
 
   if (m.lastBars.length > 0) {

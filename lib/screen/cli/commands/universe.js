@@ -3,12 +3,14 @@
 // screen() run (with its progress bar), and reporting skipped files.
 
 const { fail } = require('../options');
-const { UnknownColumnError } = require('../../report/columns');
+const { UnknownColumnError, BENCHMARK_COLUMNS } = require('../../report/columns');
+const { WhereOptionError } = require('../../report/where-fields');
 const { collectInputs } = require('../../inputs/collect');
 const { describeSkip, plural } = require('../../report/render');
 const { terminalText } = require('../../escape');
 const { progressReporter } = require('../../run/progress');
 const { defaultCacheFolder } = require('../../cache/location');
+const { BenchmarkError } = require('../../inputs/benchmark');
 
 // Sample settings given under screen/show, in sample.js's terms.
 function sampleSettings(values) {
@@ -19,9 +21,18 @@ function sampleSettings(values) {
   return out;
 }
 
+// For a column a run without --benchmark lacks: that --benchmark brings it.
+function benchmarkHint(values, name) {
+  const wanted = String(name).toLowerCase();
+  if (values.benchmark !== undefined || !BENCHMARK_COLUMNS.some((c) => c.name.toLowerCase() === wanted)) return '';
+  return ` (${name} is a column of a screen with --benchmark SYMBOL)`;
+}
+
 // Screens the universe the options describe; `view` (screen only) says
-// which rows its reports show: { top, sort, minValue, onlyPassing, only }.
-async function screenUniverse(values, paths, io, view = {}) {
+// which rows its reports show: { top, sort, minValue, onlyPassing, only };
+// `extra` holds further options of screen() (screen only: groups,
+// previous).
+async function screenUniverse(values, paths, io, view = {}, extra = {}) {
   const sample = sampleSettings(values);
   if (paths.length > 0 && Object.keys(sample).length > 0) {
     fail('--sample-symbols, --sample-years and --sample-seed describe the built-in sample; they cannot be used with PATHs');
@@ -45,12 +56,25 @@ async function screenUniverse(values, paths, io, view = {}) {
       maxStale: values['max-stale'],
       dateFormat: values['date-format'],
       cache: values['no-cache'] ? false : values.cache ?? defaultCacheFolder(),
+      benchmark: values.benchmark,
       ...view,
+      ...extra,
       onProgress: progress.onProgress,
     });
   } catch (err) {
-    // A column the run does not have, named by --columns or --sort.
-    if (err instanceof UnknownColumnError) fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}`);
+    // A column the run does not have, named by --columns or --sort; one
+    // of those a benchmark brings is named as such.
+    if (err instanceof UnknownColumnError) {
+      fail(`--${err.option}${err.option === 'sort' ? '' : ':'} ${err.detail}${benchmarkHint(values, err.column)}`);
+    }
+    if (err instanceof BenchmarkError) fail(`--benchmark ${err.symbol}: ${err.reason}`, { pointer: false });
+    // A --where that cannot be read: the expression with carets under the
+    // fault.
+    if (err instanceof WhereOptionError) {
+      const { message, offset, length } = err.whereError;
+      const hint = /^unknown field/.test(message) ? benchmarkHint(values, String(values.where).slice(offset, offset + length)) : '';
+      fail(`--where: ${message}${hint}`, { pointer: false, detail: `${err.whereError.caretText('  ')}\n` });
+    }
     throw err;
   } finally {
     progress.close();

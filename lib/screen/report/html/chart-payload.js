@@ -18,12 +18,16 @@
 //   - dates: the first day, then only the bars that do not follow the
 //     previous one on the next weekday;
 //   - volume: VOLUME_DIGITS significant digits of the largest volume.
+//   - with a benchmark, the RS line (run/benchmark.js) on the bars whose
+//     date the benchmark shares, as differences at LINE_LEVELS of its own
+//     range, null on the others.
 // A value that is not finite is null and restarts its differences. The last
 // value of every line is sent in full as well and replaces the rebuilt one,
 // so each line ends exactly at the record's value.
 
 const { DAY_MS, utcMsFromKey } = require('../../../dates');
 const { chartSeries, seriesEndMismatches } = require('../chart-series');
+const { rsLineSeries, benchmarkFields } = require('../../run/benchmark');
 
 const DEFAULT_CHART_YEARS = 2;
 const PRICE_LEVELS = 5000; // steps across the shown price range, at least
@@ -151,13 +155,37 @@ function dayList(dates, from, to) {
   return { first: day(from), count: to - from, breaks };
 }
 
+// The RS line over the shown bars: { decimals, values, end }, values as
+// differences (null where the benchmark lacks the date) and `end` the
+// last shared date's value in full; null when no shown date is shared.
+function rsLinePayload(bars, benchmark, from) {
+  const line = rsLineSeries(bars.dates, bars.close, benchmark.dates, benchmark.close, from);
+  let lo = Infinity;
+  let hi = -Infinity;
+  let end = NaN;
+  for (const v of line) {
+    if (!Number.isFinite(v)) continue;
+    if (v < lo) lo = v;
+    if (v > hi) hi = v;
+    end = v;
+  }
+  if (Number.isNaN(end)) return null;
+  const decimals = levelDecimals(lo, hi, LINE_LEVELS);
+  return { decimals, values: differences(line, 0, line.length, decimals, 1), end };
+}
+
 // The chart of one symbol, or { note } when its lines would not end at the
 // record's values (the file changed after the screen read it, say).
 // bars: the symbol's whole series; record: its decoded record; params: the
-// parameter vector; years: how much history to show.
-function chartPayload(bars, record, params, { years = DEFAULT_CHART_YEARS, highWindow } = {}) {
+// parameter vector; years: how much history to show; benchmark: the
+// screen's (settings.benchmark), for the RS line, or null, and rsLine the
+// row's, which the bars read again must give as well.
+function chartPayload(bars, record, params, { years = DEFAULT_CHART_YEARS, highWindow, benchmark = null, rsLine } = {}) {
   const series = chartSeries(bars, params);
   const wrong = seriesEndMismatches(bars, series, record);
+  if (benchmark !== null && !Object.is(benchmarkFields(bars.dates, bars.close, benchmark.dates, benchmark.close).rsLine, rsLine)) {
+    wrong.push('rsLine');
+  }
   if (wrong.length > 0) {
     return { note: `no chart: the bars read again do not reproduce the record (${wrong.join(', ')}); the file may have changed since the screen` };
   }
@@ -176,7 +204,7 @@ function chartPayload(bars, record, params, { years = DEFAULT_CHART_YEARS, highW
     from, n, levelDecimals(lo, hi, PRICE_LEVELS));
   const lineDecimals = levelDecimals(lo, hi, LINE_LEVELS);
   const shape = barShape(bars, from, n, decimals, hasOpen);
-  return {
+  const payload = {
     days: dayList(bars.dates, from, n),
     decimals,
     close: differences(bars.close, from, n, decimals, 1),
@@ -198,6 +226,8 @@ function chartPayload(bars, record, params, { years = DEFAULT_CHART_YEARS, highW
     highMax: record.highMax,
     highFrom: Math.max(0, n - Math.max(1, Math.min(highWindow ?? n, n)) - from),
   };
+  if (benchmark !== null) payload.rsLine = rsLinePayload(bars, benchmark, from);
+  return payload;
 }
 
 module.exports = { chartPayload, firstShownIndex, levelDecimals, exactDecimals, DEFAULT_CHART_YEARS };

@@ -2,8 +2,9 @@
    chart panel of the selected symbol. It reads its data from the page's
    JSON element and writes text into the page only through textContent.
    Prices are written by velmorantText, the screener's own price-text.js,
-   which the report places ahead of this script. */
-(function (prices) {
+   and the Where box is read by velmorantWhere, its where.js, both of which
+   the report places ahead of this script. */
+(function (prices, whereLib) {
   'use strict';
 
   var data = JSON.parse(document.getElementById('report-data').textContent);
@@ -105,6 +106,16 @@
     return { open: open, high: high, low: low };
   }
 
+  /* The RS line against the benchmark: null where the benchmark lacks the
+     bar's date; its last value is the exact one. */
+  function decodeRsLine(r) {
+    var out = values(steps(r.values, 1), r.decimals);
+    for (var i = out.length - 1; i >= 0; i--) {
+      if (out[i] !== null) { out[i] = r.end; break; }
+    }
+    return out;
+  }
+
   function decodeChart(c) {
     var days = decodeDays(c.days);
     var n = days.length;
@@ -128,6 +139,7 @@
       emaC: line(c.emaC, 2, c.lineDecimals, c.ends.emaC),
       rsi: line(c.rsiDaily, 1, c.rsiDecimals, c.ends.rsiDaily),
       level: level,
+      rs: c.rsLine ? decodeRsLine(c.rsLine) : null,
     };
   }
 
@@ -319,6 +331,36 @@
     });
   }
 
+  /* The RS line's panel, under the price chart: made on first use, so that
+     a page without a benchmark has none. */
+  function rsPanel() {
+    var panel = byId('rs-chart');
+    if (panel === null) {
+      panel = document.createElement('div');
+      panel.id = 'rs-chart';
+      panel.className = 'chart';
+      var price = byId('price-chart');
+      price.parentNode.insertBefore(panel, price.nextSibling);
+    }
+    return panel;
+  }
+
+  function rsOptions(d, col, width, cursor, padding, hooks) {
+    return {
+      width: width,
+      height: 130,
+      cursor: cursor,
+      padding: padding,
+      scales: { x: { time: false } },
+      axes: [xAxis(col, d), yAxis(col, 2, { values: priceAxisValues })],
+      series: [
+        dateSeries(d),
+        { label: 'RS line vs ' + data.benchmark, stroke: col.fg, width: 1.25, value: legendPrice, spanGaps: true, points: { show: false } },
+      ],
+      hooks: { setScale: hooks.setScale, draw: hooks.draw },
+    };
+  }
+
   function chartWidth() {
     return Math.max(300, Math.floor(byId('price-chart').clientWidth));
   }
@@ -330,7 +372,9 @@
     var note = byId('chart-note');
     var price = byId('price-chart');
     var rsi = byId('rsi-chart');
+    var rs = data.benchmark ? rsPanel() : null;
     price.dataset.symbol = rows[k].symbol;
+    if (rs !== null) rs.hidden = true;
     if (!c || c.note) {
       note.textContent = c ? c.note : 'no chart';
       note.hidden = false;
@@ -402,6 +446,10 @@
     };
     plots.push(new uPlot(priceOpts, priceData, price));
     plots.push(new uPlot(rsiOpts, [d.x, d.rsi], rsi));
+    if (rs !== null && d.rs !== null) {
+      rs.hidden = false;
+      plots.push(new uPlot(rsOptions(d, col, width, cursor, padding, hooks), [d.x, d.rs], rs));
+    }
     alignAxes();
   }
 
@@ -434,6 +482,26 @@
     return pair[0] + ' vs ' + pair[1];
   }
 
+  /* The row's fields against the benchmark: the RS line, whether it is at
+     its high, and each relPerf column the row has (their spans are in
+     their names). */
+  function drawBenchmarkStats(box, r) {
+    var h = document.createElement('h3');
+    h.textContent = 'Against ' + data.benchmark;
+    box.appendChild(h);
+    var pairs = [
+      ['RS line', priceText(num(r.rsLine))],
+      ['RS line at its high', r.rsLineHigh === true ? 'yes' : r.rsLineHigh === false ? 'no' : '-'],
+    ];
+    Object.keys(r).forEach(function (key) {
+      var m = /^relPerf(\d+)$/.exec(key);
+      if (m) pairs.push(['Change less ' + data.benchmark + ', ' + m[1] + ' bars', fmt(r[key], 1) + '%']);
+    });
+    var t = statsTable(pairs);
+    t.id = 'benchmark-stats';
+    box.appendChild(t);
+  }
+
   function drawStats(k) {
     var r = rows[k];
     var p = data.params;
@@ -452,6 +520,7 @@
       [p.highWindow + '-bar high', priceText(r.highMax)],
       ['Bars', String(r.bars)],
     ]));
+    if (data.benchmark) drawBenchmarkStats(box, r);
     var h = document.createElement('h3');
     h.textContent = r.passes ? 'Trend filter: passes' : 'Trend filter: does not pass';
     box.appendChild(h);
@@ -538,15 +607,51 @@
     });
   }
 
+  /* ---- the Where box ----------------------------------------------------
+     The fields it can name are those of the page's data, read from each
+     row as the screen wrote them (a missing value is null). While the
+     text cannot be read, the caret message shows under the box and the
+     last expression that could be read keeps filtering. */
+  var whereFields = new Map();
+  (data.whereFields || []).forEach(function (f) {
+    whereFields.set(f.name, { type: f.type, aliases: f.aliases || [], value: function (r) { return r[f.name]; } });
+  });
+  var whereTest = null;
+
+  function showWhereError(err) {
+    var box = byId('where-error');
+    byId('where').setAttribute('aria-invalid', err ? 'true' : 'false');
+    box.hidden = !err;
+    box.textContent = err ? err.message + '\n' + err.caretText('') : '';
+  }
+
+  function readWhere() {
+    var text = byId('where').value;
+    if (text.trim() === '') {
+      whereTest = null;
+      showWhereError(null);
+      return;
+    }
+    try {
+      whereTest = whereLib.compileWhere(text, whereFields).test;
+      showWhereError(null);
+    } catch (err) {
+      if (!(err instanceof whereLib.WhereError)) throw err;
+      showWhereError(err);
+    }
+  }
+
   function applyFilter() {
     var text = byId('filter').value.trim().toUpperCase();
     var visibleCount = 0;
     trs.forEach(function (tr) {
-      var hide = text !== '' && rows[rowIndex(tr)].symbol.toUpperCase().indexOf(text) === -1;
+      var row = rows[rowIndex(tr)];
+      var hide = (text !== '' && row.symbol.toUpperCase().indexOf(text) === -1)
+        || (whereTest !== null && !whereTest(row));
       tr.hidden = hide;
       if (!hide) visibleCount++;
     });
-    byId('filter-count').textContent = text === '' ? '' : visibleCount + ' of ' + trs.length + ' shown';
+    byId('filter-count').textContent = text === '' && whereTest === null ? '' : visibleCount + ' of ' + trs.length + ' shown';
   }
 
   function moveSelection(step) {
@@ -568,6 +673,15 @@
       if (th) sortBy(th);
     });
     byId('filter').addEventListener('input', applyFilter);
+    byId('where').addEventListener('input', function () {
+      readWhere();
+      applyFilter();
+    });
+    if (data.where !== null && data.where !== undefined) {
+      byId('where').value = data.where;
+      readWhere();
+      applyFilter();
+    }
     document.addEventListener('keydown', function (event) {
       if (event.target instanceof HTMLInputElement) return;
       if (event.key === 'ArrowDown' || event.key === 'ArrowUp') {
@@ -626,4 +740,4 @@
       return out;
     },
   });
-}(velmorantText));
+}(velmorantText, velmorantWhere));
