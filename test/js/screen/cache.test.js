@@ -539,3 +539,13 @@ test('cache: the bulk kernel states equal the states stepped bar by bar', () => 
     }
   }
 });
+
+test('cache: a screen with a benchmark reads its files whole and keeps no cache', async () => {
+  const dir = makeFolder(symbolFiles());
+  const folder = freshCacheFolder();
+  const plain = await screen({ paths: [dir], benchmark: 'AAA', cache: false });
+  const cached = await screen({ paths: [dir], benchmark: 'AAA', cache: folder });
+  for (const format of FORMATS) assert.equal(render(cached, format, cached.settings.view), render(plain, format, plain.settings.view), format);
+  assert.equal(cached.stats.cache, null);
+  assert.deepEqual(fs.readdirSync(folder), []);
+});
