@@ -61,6 +61,10 @@ export interface InputFile {
   path: string | Uint8Array;
   /** The symbol the file name stands for. */
   symbol: string;
+  /** Its size in bytes when walked. */
+  size?: number;
+  /** Its size, times and inode when walked, which the screen's cache compares. */
+  stamp?: string;
 }
 
 export interface Skip {
@@ -137,6 +141,11 @@ export interface ScreenOptions {
    * (status 'BENCHMARK'). One that cannot serve is a BenchmarkError.
    */
   benchmark?: string;
+  /**
+   * The folder of the screen's cache: a later screen of the same files reads only what
+   * they gained since (default false: no cache, every file read whole).
+   */
+  cache?: string | false;
   onProgress?: (done: number, total: number) => void;
   /** Groups of symbols, as readGroupsFile reads them: every row gets its group fields and its group's rating and rank. */
   groups?: Groups;
@@ -211,6 +220,8 @@ export interface ScreenSettings {
   readonly workers?: number;
   readonly workerMemoryMb?: number;
   readonly partBytes?: number;
+  /** The folder of the screen's cache, or null for none. */
+  readonly cache: string | null;
   /** The groups file's name and columns, or null without one. */
   readonly groups: { readonly file: string | null; readonly columns: readonly string[] } | null;
   /** The earlier screen compared with, or null. */
@@ -345,7 +356,12 @@ export interface ScreenResult {
   notices?: string[];
   /** With the groups option: the groups of the first group column, strongest first. */
   groups?: { file: string | null; column: string; columns: string[]; list: GroupSummary[] };
-  stats: { tasks: number; symbols: number; rows: number; workers: number; [more: string]: unknown };
+  stats: {
+    tasks: number; symbols: number; rows: number; workers: number;
+    /** With a cache: the files taken from it as they were, read on from where the last screen stopped, read whole. */
+    cache: { reused: number; appended: number; whole: number } | null;
+    [more: string]: unknown;
+  };
 }
 
 export function screen(options?: ScreenOptions): Promise<ScreenResult>;

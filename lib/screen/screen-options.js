@@ -148,6 +148,10 @@ const SCREEN_OPTIONS = {
     kind: (v) => v === null || typeof v === 'string',
   },
   top: wholeNumber(0),
+  cache: {
+    expects: 'a folder to keep the screen\'s cache in, or false for none',
+    kind: (v) => v === false || (typeof v === 'string' && v !== ''),
+  },
   groups: {
     expects: 'what readGroupsFile returns: { columns, bySymbol } with columns named as fields of their own (not as the screen\'s) and bySymbol a Map of symbol to values',
     kind: isGroups,

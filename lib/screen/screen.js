@@ -17,6 +17,7 @@ const { rsRatings, trendChecks, rowValue, fromHighPct, isStale } = require('./ra
 const { rateGroups } = require('./rate/groups');
 const { screenSettings, withBenchmark, taskContext } = require('./settings');
 const { readBenchmark } = require('./inputs/benchmark');
+const { CacheShards } = require('./cache/shards');
 
 function unratedReason(decoded, entry, params) {
   if (decoded.status === STATUS_SHORT_HISTORY) {
@@ -110,6 +111,28 @@ function fileTasks(files, workers, partBytes) {
   return tasks;
 }
 
+// fileTasks, with the screen's cache: a file goes to the thread of its
+// shard of the cache (a 'shard' task), which reads it whole the first time
+// however large (a large file's new rows are then read alone), unless its
+// name is not text.
+function cachedFileTasks(files, workers, partBytes) {
+  const tasks = [];
+  for (const input of files) {
+    const { file, path, symbol, size, stamp } = input;
+    if (typeof path === 'string' && stamp !== undefined) {
+      tasks.push({
+        id: tasks.length, kind: 'shard', shard: CacheShards.shardOf(input), file, path, symbol, size, stamp,
+      });
+      continue;
+    }
+    for (const t of fileTasks([input], workers, partBytes)) {
+      t.id = tasks.length;
+      tasks.push(t);
+    }
+  }
+  return tasks;
+}
+
 // options (checked by screen-options.js):
 //   paths        files and folders of CSV files (a non-empty array of
 //                strings); absent → the sample
@@ -188,22 +211,31 @@ async function screen(given) {
   const notices = [];
   // Each worker makes its task context from its own copy of the settings.
   let workerData = { settings };
+  // The cache (cache/), when the screen keeps one: its threads start now
+  // and read their shards while the folders are walked. A screen with a
+  // benchmark reads its files whole (the cache does not keep the fields
+  // against a benchmark).
+  const shards = settings.cache !== null && settings.paths.length > 0 && options.benchmark === undefined
+    && taskContext(settings).tail !== null ? new CacheShards(settings, settings.workerMemoryMb) : null;
   // Workers boot (tens of milliseconds each) while the folders are walked,
-  // unless they are to carry a benchmark that is read after the walk.
+  // unless they are to carry a benchmark that is read after the walk, or
+  // the cache's threads may read every file.
   let booting = [];
   let inputFiles = null;
   if (settings.sample === null) {
-    if (!options.inputs && options.benchmark === undefined) {
+    if (!options.inputs && options.benchmark === undefined && shards === null) {
       booting = startWorkers(poolSize(settings.workers, Infinity).size, { workerData, memoryMb: settings.workerMemoryMb });
     }
     try {
       const inputs = options.inputs || collectInputs(paths);
       inputFiles = inputs.files;
       skipped = inputs.problems.map((e) => ({ file: e.file, line: e.line, reason: e.reason }));
-      tasks = fileTasks(inputFiles, poolSize(settings.workers, inputFiles.length).size, settings.partBytes);
+      const workers = poolSize(settings.workers, inputFiles.length).size;
+      tasks = shards === null ? fileTasks(inputFiles, workers, settings.partBytes) : cachedFileTasks(inputFiles, workers, settings.partBytes);
       source = { kind: 'files', paths: paths.slice(), files: inputFiles.length, unreadablePaths: inputs.problems.length };
     } catch (err) {
       for (const w of booting) w.terminate().catch(() => {});
+      if (shards !== null) shards.stop();
       throw err;
     }
   } else {
@@ -221,23 +253,56 @@ async function screen(given) {
     workerData = { settings };
   }
 
-  const { size, notice } = poolSize(settings.workers, tasks.length);
-  if (notice) notices.push(notice);
   const results = new Array(tasks.length);
   let done = 0;
-  await runPool(tasks, {
-    size,
-    started: booting,
-    workerData,
-    memoryMb: settings.workerMemoryMb,
-    failed: (task, reason) => emptyResult(task.id, { file: task.file, line: 0, reason }),
-    onResult: (r) => {
-      results[r.id] = r;
-      rowsOfResult(r);
-      done++;
-      if (options.onProgress) options.onProgress(done, tasks.length);
-    },
-  });
+  const onResult = (r) => {
+    results[r.id] = r;
+    rowsOfResult(r);
+    done++;
+    if (options.onProgress) options.onProgress(done, tasks.length);
+  };
+  // With a cache, the files go to the threads of their shards; files read
+  // in parts (and any a shard's thread could not screen) to the pool.
+  let cacheCounts = null;
+  let pooled = tasks;
+  let fromShards = null;
+  if (shards !== null) {
+    pooled = tasks.filter((t) => t.kind !== 'shard');
+    fromShards = shards.run(tasks.filter((t) => t.kind === 'shard'), onResult);
+  }
+  let workerCount = 0;
+  const runPooled = (list) => {
+    const { size, notice } = poolSize(settings.workers, list.length);
+    if (workerCount === 0) workerCount = size;
+    if (notice && list.length > 0) notices.push(notice);
+    if (list.length > 0 && booting.length === 0 && shards !== null) {
+      booting = startWorkers(size, { workerData, memoryMb: settings.workerMemoryMb });
+    }
+    const started = booting;
+    booting = [];
+    return runPool(list, {
+      size,
+      started,
+      workerData,
+      memoryMb: settings.workerMemoryMb,
+      failed: (task, reason) => emptyResult(task.id, { file: task.file, line: 0, reason }),
+      onResult,
+    });
+  };
+  try {
+    await runPooled(pooled);
+    if (fromShards !== null) {
+      const { counts, failed } = await fromShards;
+      cacheCounts = counts;
+      if (failed.length > 0) {
+        await runPooled(failed.map((t) => ({ ...t, kind: 'file' })));
+        cacheCounts.whole += failed.length;
+      }
+    }
+  } catch (err) {
+    if (shards !== null) shards.stop();
+    throw err;
+  }
   const computed = now();
 
   const time = { read: 0, parse: 0, compute: 0, merge: 0 };
@@ -345,6 +410,7 @@ async function screen(given) {
   unrated.sort((a, b) => (a.symbol < b.symbol ? -1 : a.symbol > b.symbol ? 1 : 0));
   const groups = options.groups ? rateGroups(rated, unrated, options.groups) : null;
 
+  if (shards !== null) notices.push(...await shards.finish());
   const finished = now();
   return {
     settings,
@@ -366,8 +432,11 @@ async function screen(given) {
       tasks: tasks.length,
       symbols: entries.length,
       rows,
-      workers: size,
+      workers: workerCount,
       parts: tasks.filter((t) => t.kind === 'part').length,
+      // With a cache: the files taken from it as they were, those read on
+      // from where the last screen stopped, and those read whole.
+      cache: cacheCounts,
       time: { ...time, wall: finished - started, pool: computed - started },
     },
   };

@@ -10,6 +10,7 @@ const { PARAM_NAMES, defaultParams } = require('../api');
 const { checkSampleOptions, sampleCalendar } = require('./inputs/sample');
 const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS, DEFAULT_TREND } = require('./rate/rank');
 const { columnCatalogue, resolveColumnNames } = require('./report/columns');
+const { tailLayout } = require('./cache/symbol-state');
 const { checkWhere } = require('./report/where-fields');
 
 function frozenList(values) {
@@ -36,6 +37,8 @@ function frozenList(values) {
 //                WhereOptionError)
 //   workers, workerMemoryMb, partBytes  as given (undefined: the pool's
 //                and the splitter's own choice)
+//   cache        the folder of the screen's cache (cache/), or null for
+//                none: files are read, and the sample generated, whole
 //   groups       { file, columns } of the groups file given, or null
 //   diff         { file, format } of the earlier screen given, or null
 //   benchmark    null without one; { symbol } until it is read, then
@@ -57,6 +60,7 @@ function screenSettings(options = {}) {
     workers: options.workers,
     workerMemoryMb: options.workerMemoryMb,
     partBytes: options.partBytes,
+    cache: fromFiles && typeof options.cache === 'string' ? options.cache : null,
     // The columns a groups file and an earlier screen add (columns.js);
     // their values stay with screen() and the result.
     groups: options.groups ? Object.freeze({ file: options.groups.file ?? null, columns: frozenList(options.groups.columns) }) : null,
@@ -115,6 +119,9 @@ function taskContext(settings) {
     dateFormat: settings.read.dateFormat,
     seed: settings.sample ? settings.sample.seed : 0,
     calendar: settings.sample ? sampleCalendar(settings.sample) : null,
+    // The layout of each symbol's tail of bars in the cache
+    // (cache/symbol-state.js), null when the parameters reach too far back.
+    tail: tailLayout(settings.params),
     // The benchmark's dates and closes, once read (withBenchmark).
     benchmark: settings.benchmark && settings.benchmark.dates
       ? { dates: settings.benchmark.dates, close: settings.benchmark.close } : null,

@@ -10,6 +10,7 @@ const COMMANDS = {
   screen: './commands/screen',
   show: './commands/show',
   sample: './commands/sample',
+  cache: './commands/cache',
 };
 
 async function main(argv, io = { stdout: process.stdout, stderr: process.stderr }) {

@@ -13,6 +13,7 @@ const {
 } = require('../rate/rank');
 const { DATE_FORMATS } = require('../read/fields');
 const { normaliseSymbol } = require('../symbols');
+const { DEFAULT_CACHE_FOLDER_TEXT, SHARDS } = require('../cache/location');
 const { MAX_GROUP_COLUMNS, SYMBOL_HEADERS } = require('../inputs/groups-file');
 const { benchmarkSymbol } = require('../inputs/benchmark');
 const { BENCHMARK_FIELDS } = require('../run/benchmark');
@@ -283,6 +284,14 @@ const OPTIONS = {
     type: 'string', arg: 'N', commands: UNIVERSE, parse: integer(1, 1024),
     help: 'worker threads (default: one per core; at most two per core and one per file)',
   },
+  cache: {
+    type: 'string', arg: 'DIR', commands: [...UNIVERSE, 'cache'],
+    help: () => `keep the screen's cache in DIR (default ${DEFAULT_CACHE_FOLDER_TEXT}); a later screen of the same PATHs reads only the rows the files gained since, with the same results`,
+  },
+  'no-cache': {
+    type: 'boolean', commands: UNIVERSE,
+    help: 'neither use nor keep the cache: read every file whole',
+  },
   'no-progress': {
     type: 'boolean', commands: UNIVERSE,
     help: 'never draw the progress bar (it is drawn only on a terminal)',
@@ -312,7 +321,7 @@ const OPTIONS = {
     help: `seed (default ${DEFAULT_SAMPLE.seed})`,
   },
   help: {
-    type: 'boolean', short: 'h', commands: ['screen', 'show', 'sample'],
+    type: 'boolean', short: 'h', commands: ['screen', 'show', 'sample', 'cache'],
     help: 'print this help',
   },
 };
@@ -454,6 +463,7 @@ function helpText() {
     '  velmorant screen [PATH...] [options]',
     '  velmorant show SYMBOL [PATH...] [options]',
     '  velmorant sample DIR [--symbols N] [--years Y] [--seed S]',
+    '  velmorant cache info|clear [--cache DIR]',
     '  velmorant --help | --version',
     '',
     ...wrap('screen  Computes a record for every symbol, rates momentum across the universe (RS 1-99) and applies the trend filter. PATHs are CSV files or folders of them (searched recursively for *.csv and *.txt; links to a folder already searched are not followed again; FIFOs, sockets and devices are never read). A file holds one symbol, named by the file: upper case, with a market suffix such as .US dropped (aapl.us.txt is AAPL); a <TICKER> column names symbols itself. Without PATHs, the built-in sample universe is screened.', WIDTH - 8).map((l, i) => (i === 0 ? l : `        ${l}`)),
@@ -469,6 +479,8 @@ function helpText() {
     '',
     ...wrap('sample  Writes a generated universe as DIR/<SYMBOL>.csv files (Date,Open,High,Low,Close,Volume); with the same settings it is the universe that `velmorant screen` screens without PATHs (--sample-symbols, --sample-years, --sample-seed).', WIDTH - 8).map((l, i) => (i === 0 ? l : `        ${l}`)),
     ...optionLines(optionsFor('sample')),
+    '',
+    ...wrap(`cache   info lists the cache files (the paths each was made for, its files and symbols, its size); clear deletes them. A screen keeps ${SHARDS} files per set of PATHs, each replaced whole each time.`, WIDTH - 8).map((l, i) => (i === 0 ? l : `        ${l}`)),
     '',
     ...wrap(`Trend filter: close above the three EMAs (with --trend sma the 50-, 150- and 200-bar simple averages), the emaPeriodB EMA above the emaPeriodC EMA (SMA150 above SMA200), close within --near-high percent of the highWindow high, and momentum above its value ${MOMENTUM_PRIOR_BARS} bars earlier.`, WIDTH),
     '',

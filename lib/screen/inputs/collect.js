@@ -85,10 +85,17 @@ function identity(st) {
   return `${st.dev}:${st.ino}`;
 }
 
+// What tells one state of a file from another without reading it: its
+// size, modification and change times in nanoseconds and its inode (the
+// screen's cache compares them).
+function stampOf(st) {
+  return `${st.size}:${st.mtimeNs}:${st.ctimeNs}:${st.dev}:${st.ino}`;
+}
+
 // Expands `paths` (strings or Buffers). Returns
-//   files:    [{ file, path, symbol, size }] in walk order (names sorted
-//             bytewise within each folder), each regular file once, with
-//             its size in bytes when walked
+//   files:    [{ file, path, symbol, size, stamp }] in walk order (names
+//             sorted bytewise within each folder), each regular file once,
+//             with its size in bytes and its stamp (stampOf) when walked
 //   problems: [{ file, line: 0, reason }] for paths that cannot be taken
 function collectInputs(paths) {
   const files = [];
@@ -101,7 +108,7 @@ function collectInputs(paths) {
     if (seenFiles.has(id)) return;
     seenFiles.add(id);
     const { file, path: open } = namePair(raw);
-    files.push({ file, path: open, symbol: symbolFromFileName(file), size: Number(st.size) });
+    files.push({ file, path: open, symbol: symbolFromFileName(file), size: Number(st.size), stamp: stampOf(st) });
   };
 
   // Follows links: a link is taken as what it points to.

@@ -118,11 +118,27 @@ function bars(n) {
   return `${n} bar${n === 1 ? '' : 's'}`;
 }
 
-// The checks of a series { dates, high, low, close, open?, adjusted? }:
-// null when it passes them all (the usual case), else { badBar, warnings }
-// with `badBar` the reason the symbol is not rated (or null) and
-// `warnings` plain-text strings.
-function checkBars(series) {
+// What the checks have found so far in a series, in plain numbers and
+// text, so that checking can go on where it stopped when bars are added
+// (the screen's cache keeps it per symbol): the bars that cannot be true
+// (`bad`, with the date and description of the latest), the bars a hair
+// outside their range (`kept`, the largest share outside, and the latest),
+// and the close-to-close moves by a split ratio (`splits`, the latest
+// MAX_SPLITS_LISTED of them with their descriptions). Findings are counted
+// in the order scanBars visits them: bar by bar, the opens' range after
+// the closes'.
+function newCheckState() {
+  return {
+    bad: 0, badDate: 0, badText: '', kept: 0, keptWorst: 0, keptDate: 0, keptText: '', splits: 0, listed: [],
+  };
+}
+
+// Checks bars `from` on of a series { dates, high, low, close, open?,
+// adjusted? } (bar from - 1, when there is one, is the close the first
+// move starts from), adding what they find to `state`. Returns the state,
+// or null when `state` was null and nothing is found (the usual case:
+// nothing is made for a clean series).
+function scanBars(series, from, state) {
   const { dates, high, low, close } = series;
   const open = series.open || null;
   const adjusted = Boolean(series.adjusted);
@@ -130,62 +146,78 @@ function checkBars(series) {
   // bounds (a close below zero stops the loop, and splitAt passes it over).
   const moveHigh = adjusted ? Infinity : NO_SPLIT_HIGH;
   const moveLow = adjusted ? -Infinity : NO_SPLIT_LOW;
-  const first = nextFinding(high, low, close, 0, moveHigh, moveLow);
-  const firstOpen = open === null ? -1 : nextOpenOutside(high, low, open, 0);
-  if (first < 0 && firstOpen < 0) return null;
+  const first = nextFinding(high, low, close, from, moveHigh, moveLow);
+  const firstOpen = open === null ? -1 : nextOpenOutside(high, low, open, from);
+  if (first < 0 && firstOpen < 0) return state;
 
-  let bad = 0;
-  let badLatest = null;
-  let kept = 0;
-  let keptWorst = 0; // the largest share outside among the bars kept
-  let keptLatest = null;
+  const found = state || newCheckState();
   const outside = (i) => {
     const fault = rangeFault(i, high, low, close, open, adjusted);
     if (fault === null) return;
     if (fault.share > RANGE_TOLERANCE) {
-      bad++;
-      badLatest = { i, fault };
+      found.bad++;
+      found.badDate = dates[i];
+      found.badText = fault.text();
     } else {
-      kept++;
-      if (fault.share > keptWorst) keptWorst = fault.share;
-      keptLatest = { i, fault };
+      found.kept++;
+      if (fault.share > found.keptWorst) found.keptWorst = fault.share;
+      found.keptDate = dates[i];
+      found.keptText = fault.text();
     }
   };
-  const splits = [];
   for (let i = first; i >= 0; i = nextFinding(high, low, close, i + 1, moveHigh, moveLow)) {
     if (!(low[i] <= close[i] && close[i] <= high[i])) outside(i);
     const split = adjusted ? undefined : splitAt(close, i);
-    if (split) splits.push({ i, split });
+    if (split) {
+      found.splits++;
+      found.listed.push({
+        date: dates[i],
+        text: `close ${price(close[i - 1], false)} → ${price(close[i], false)} (${split.name})`,
+      });
+      if (found.listed.length > MAX_SPLITS_LISTED) found.listed.shift();
+    }
   }
   // A bar whose close is outside was counted above, with its open.
   for (let i = firstOpen; i >= 0; i = nextOpenOutside(high, low, open, i + 1)) {
     if (low[i] <= close[i] && close[i] <= high[i]) outside(i);
   }
-  if (bad === 0 && kept === 0 && splits.length === 0) return null;
+  return found;
+}
+
+// What a check state says: null when nothing is to be said, else
+// { badBar, warnings } with `badBar` the reason the symbol is not rated
+// (or null) and `warnings` plain-text strings. `adjusted`: the prices were
+// scaled by Adj Close.
+function describeChecks(found, adjusted) {
+  if (found === null || (found.bad === 0 && found.kept === 0 && found.splits === 0)) return null;
   const scaled = adjusted ? ' (prices after adjustment by Adj Close)' : '';
+  const { bad, kept, listed } = found;
   let badBar = null;
   if (bad > 0) {
     const more = bad > 1 ? ` (and ${bad - 1} earlier such bar${bad > 2 ? 's' : ''})` : '';
-    badBar = `impossible bar on ${formatDateKey(dates[badLatest.i])}: ${badLatest.fault.text()}${scaled}${more}`;
+    badBar = `impossible bar on ${formatDateKey(found.badDate)}: ${found.badText}${scaled}${more}`;
   }
   const warnings = [];
   if (kept > 0) {
-    const pct = Math.max(0.01, keptWorst * 100).toFixed(2);
+    const pct = Math.max(0.01, found.keptWorst * 100).toFixed(2);
     warnings.push(`${bars(kept)} outside the low-high range by up to ${pct} % of the price, kept; `
-      + `the latest on ${formatDateKey(dates[keptLatest.i])}: ${keptLatest.fault.text()}${scaled}`);
+      + `the latest on ${formatDateKey(found.keptDate)}: ${found.keptText}${scaled}`);
   }
   // The latest few, newest last.
-  const listed = splits.slice(-MAX_SPLITS_LISTED);
-  if (splits.length > listed.length) {
-    const earlier = splits.length - listed.length;
+  if (found.splits > listed.length) {
+    const earlier = found.splits - listed.length;
     warnings.push(`${earlier} more close-to-close move${earlier === 1 ? '' : 's'} by a split ratio `
-      + `before ${formatDateKey(dates[listed[0].i])}`);
+      + `before ${formatDateKey(listed[0].date)}`);
   }
-  for (const { i, split } of listed) {
-    warnings.push(`possible unadjusted split on ${formatDateKey(dates[i])}: close ${price(close[i - 1], false)} → `
-      + `${price(close[i], false)} (${split.name})`);
-  }
+  for (const { date, text } of listed) warnings.push(`possible unadjusted split on ${formatDateKey(date)}: ${text}`);
   return { badBar, warnings };
 }
 
-module.exports = { checkBars };
+// The checks of a series { dates, high, low, close, open?, adjusted? }:
+// null when it passes them all (the usual case), else { badBar, warnings }
+// (describeChecks).
+function checkBars(series) {
+  return describeChecks(scanBars(series, 0, null), Boolean(series.adjusted));
+}
+
+module.exports = { checkBars, scanBars, describeChecks, newCheckState };

@@ -34,8 +34,14 @@ const IGNORED = 1;
 const WHOLE_FILE = 2;
 
 // A byte source with positional reads: a file descriptor or a buffer.
-// `timing.read` (when given) collects the milliseconds spent reading.
-function fileSource(file, timing) {
+// `timing.read` (when given) collects the milliseconds spent reading. A
+// file's source also holds its `stat` (as opened) and `extent`, the end of
+// the furthest bytes read so far.
+// `knownSize` (the screen's cache, which has just had the file's stat from
+// the input walk) skips the fstat: the source is then that many bytes long
+// and has no `stat` (a path that is no longer a regular file then fails
+// its reads).
+function fileSource(file, timing, knownSize) {
   let fd;
   try {
     // Non-blocking, so that a FIFO cannot stall the open; it is refused
@@ -44,13 +50,15 @@ function fileSource(file, timing) {
   } catch (err) {
     throw new InputError(file, 0, `cannot read: ${readReason(err)}`);
   }
-  const st = fs.fstatSync(fd);
+  const st = knownSize === undefined ? fs.fstatSync(fd) : { size: knownSize, isFile: () => true };
   if (!st.isFile()) {
     fs.closeSync(fd);
     throw new InputError(file, 0, st.isDirectory() ? 'cannot read: is a folder' : 'cannot read: not a regular file');
   }
   return {
     size: st.size,
+    stat: st,
+    extent: 0,
     read(b, offset, length, position) {
       const t0 = timing ? process.hrtime.bigint() : 0n;
       let got;
@@ -60,6 +68,7 @@ function fileSource(file, timing) {
         throw new InputError(file, 0, `cannot read: ${readReason(err)}`);
       }
       if (timing) timing.read += Number(process.hrtime.bigint() - t0) / 1e6;
+      if (position + got > this.extent) this.extent = position + got;
       return got;
     },
     close() {
@@ -386,4 +395,6 @@ function lineCuts(file, size, parts) {
   return cuts;
 }
 
-module.exports = { readBarsFile, readFilePart, parseBars, lineCuts };
+module.exports = {
+  readBarsFile, readFilePart, parseBars, lineCuts, fileSource, readSource, readWhole,
+};

@@ -282,8 +282,9 @@ function sameBar(g, a, b) {
 // the rows of one date the first in the file is kept; a later one with
 // the same values is the same bar, one with other values is skipped and
 // counted in `tally` as a repeated date. Returns { symbol, dates, high,
-// low, close, volume, open?, adjusted? } (`adjusted` true when the prices
-// are scaled by Adj Close).
+// low, close, volume, open?, adjusted?, reordered? } (`adjusted` true when
+// the prices are scaled by Adj Close, `reordered` when the rows were not
+// already one per date oldest first).
 function orderSeries(g, tally) {
   const { dates, lines } = g;
   const n = dates.length;
@@ -300,6 +301,8 @@ function orderSeries(g, tally) {
     for (const k of columns) out[k] = g[k];
     return out;
   }
+  // Not enumerable: the series' data fields stay what they were.
+  Object.defineProperty(out, 'reordered', { value: true });
   if (descending) {
     for (const k of columns) out[k] = g[k].slice().reverse();
     return out;

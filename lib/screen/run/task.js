@@ -10,7 +10,7 @@ const { readBarsFile, readFilePart, formatDateKey, InputError } = require('../re
 const { sampleSeries } = require('../inputs/sample');
 const { orderSeries, BAR_COLUMNS } = require('../read/series');
 const { newTally, addTally } = require('../read/skipped-rows');
-const { checkBars } = require('../read/bar-checks');
+const { scanBars, describeChecks } = require('../read/bar-checks');
 const { PARAM, SLOT, STATUS_BAD_PRICE, STATUS_SHORT_HISTORY } = require('../../layout');
 const { emaEnd, rsiEnd } = require('../../indicator-series');
 const { computeFields, FIELD_COUNT } = require('./fields');
@@ -55,14 +55,20 @@ function partialRecord(series, params) {
 // of the task context), the last four only when there is something to say
 // (`partial`: partialRecord, for a short history). With a FieldBatch
 // (fields.js) the fields are computed by it, and their ATR may wait for
-// its flush().
-function computeOne(series, params, benchmark = null, fieldBatch = null) {
-  const record = computeSymbol(series.dates, series.high, series.low, series.close, series.volume, params);
+// its flush(). `collector` (the cache's RowCollector, cache/file-task.js),
+// when given, keeps the symbol's row, and the record and the fields come
+// with it (computed once, from the kernel states and the tail the row
+// keeps).
+function computeOne(series, params, benchmark = null, fieldBatch = null, collector = null) {
+  const row = collector !== null ? collector.rowOf(series) : null;
+  const record = row !== null ? collector.recordOf(row)
+    : computeSymbol(series.dates, series.high, series.low, series.close, series.volume, params);
   const n = series.dates.length;
   const out = {
     symbol: series.symbol,
     record,
-    fields: fieldBatch === null ? computeFields(series) : fieldBatch.add(series, new Float64Array(FIELD_COUNT)),
+    fields: row !== null ? collector.fieldsOf(row)
+      : fieldBatch === null ? computeFields(series) : fieldBatch.add(series, new Float64Array(FIELD_COUNT)),
     firstDate: n > 0 ? series.dates[0] : 0,
     lastDate: n > 0 ? series.dates[n - 1] : 0,
   };
@@ -72,11 +78,13 @@ function computeOne(series, params, benchmark = null, fieldBatch = null) {
   const status = record[SLOT.status];
   if (status === STATUS_BAD_PRICE) out.note = badPriceNote(series, params[PARAM.lookbackBars]);
   else if (status === STATUS_SHORT_HISTORY && n > 0) out.partial = partialRecord(series, params);
-  const checked = checkBars(series);
+  const found = scanBars(series, 0, null);
+  const checked = describeChecks(found, Boolean(series.adjusted));
   if (checked !== null) {
     if (checked.badBar !== null) out.badBar = checked.badBar;
     if (checked.warnings.length > 0) out.warnings = checked.warnings;
   }
+  if (collector) collector.add(series, found);
   return out;
 }
 
@@ -241,15 +249,41 @@ function emptyResult(id, error) {
   };
 }
 
+// cache/file-task.js, required when first needed (it requires this file).
+let cacheTaskModule = null;
+function cacheTasks() {
+  if (cacheTaskModule === null) cacheTaskModule = require('../cache/file-task');
+  return cacheTaskModule;
+}
+
 function runTask(task, ctx) {
   const result = emptyResult(task.id, null);
   const { time } = result;
   const pack = new RecordPack();
   const fieldBatch = ctx.fieldBatch ?? null;
-  const compute = (series) => pack.add(computeOne(series, ctx.params, ctx.benchmark, fieldBatch));
+  const compute = (series, collector = null) => pack.add(computeOne(series, ctx.params, ctx.benchmark, fieldBatch, collector));
   const readOptions = { ...readOptionsOf(ctx, time), onSeries: compute };
   try {
     const t0 = now();
+    if (task.kind === 'append' || task.capture) {
+      // The cache's tasks (cache/file-task.js): a file that only grew, read
+      // from where the last screen stopped, or a file read whole while its
+      // symbols' rows are kept. An append that cannot go on is read whole.
+      const cacheTask = cacheTasks();
+      let kept = null;
+      if (task.kind === 'append') {
+        kept = cacheTask.readAppended(task, ctx, result, readOptionsOf(ctx, time), pack, compute);
+      }
+      if (kept === null) {
+        if (task.kind === 'append') result.appendFailed = true;
+        kept = cacheTask.readCapturing(task, ctx, result, readOptionsOf(ctx, time), compute);
+      }
+      time.parse = now() - t0 - time.read - time.series;
+      time.compute = time.series;
+      result.pack = pack.finish();
+      result.cache = kept;
+      return result;
+    }
     if (task.kind === 'sample') {
       const s = sampleSeries(ctx.seed, task.index, ctx.calendar);
       const t1 = now();
@@ -290,6 +324,7 @@ function runTask(task, ctx) {
     result.error = { file: err.file, line: err.line, reason: err.reason };
     result.pack = null;
     result.part = null;
+    result.cache = null;
   }
   return result;
 }
@@ -298,6 +333,7 @@ function runTask(task, ctx) {
 // bars. Records are small, and copying them costs less than moving.
 function transferables(result) {
   const list = [];
+  if (result.cache) list.push(result.cache.slots.buffer);
   if (result.part) {
     const buffers = new Set();
     for (const g of result.part.groups) {
@@ -308,4 +344,7 @@ function transferables(result) {
   return list;
 }
 
-module.exports = { runTask, emptyResult, computeOne, readOptionsOf, now, transferables, joinPacks, unpackRecords };
+module.exports = {
+  runTask, emptyResult, computeOne, readOptionsOf, now, transferables, joinPacks, unpackRecords, badPriceNote, partialRecord,
+  RecordPack,
+};

@@ -2,6 +2,9 @@
 // `velmorant/screen`: the screener's pieces for programs, from require, from
 // import, and in the type declarations.
 
+// The screens' caches go to a temporary folder, not the user's.
+require('../support/cache-dir');
+
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const path = require('node:path');

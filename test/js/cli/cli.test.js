@@ -5,6 +5,9 @@
 // messages, -o formats and failures, the file of each row, and the
 // progress bar under a signal.
 
+// The screens' caches go to a temporary folder, not the user's.
+require('../support/cache-dir');
+
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');

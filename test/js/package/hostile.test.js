@@ -6,6 +6,9 @@
 // line in a child process with a time limit and a small heap, and states
 // the outcome it must have.
 
+// The screens' caches go to a temporary folder, not the user's.
+require('../support/cache-dir');
+
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');

@@ -4,6 +4,9 @@
 // VELMORANT_BUILD force. Each case loads the package in a child process,
 // since the choice is made once, when the package is first required.
 
+// The screens' caches go to a temporary folder, not the user's.
+require('../support/cache-dir');
+
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { spawnSync } = require('node:child_process');

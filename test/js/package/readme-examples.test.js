@@ -9,6 +9,9 @@
 //     tables they come from;
 //   - examples/record.js and examples/series.js run.
 
+// The screens' caches go to a temporary folder, not the user's.
+require('../support/cache-dir');
+
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');

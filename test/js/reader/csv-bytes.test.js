@@ -4,6 +4,9 @@
 // through both splitters; chunk edges fall anywhere in a line; a line
 // longer than the limit is an error at that line, read in bounded memory.
 
+// The screens' caches go to a temporary folder, not the user's.
+require('../support/cache-dir');
+
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');

@@ -3,6 +3,9 @@
 // a page that refers to nothing outside itself, input text that never
 // becomes markup, and inlined scripts that cannot end their element early.
 
+// The screens' caches go to a temporary folder, not the user's.
+require('../support/cache-dir');
+
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');

@@ -3,6 +3,9 @@
 // screen` reads it back, and every figure it prints is checked against
 // records computed here directly from the same files.
 
+// The screens' caches go to a temporary folder, not the user's.
+require('../support/cache-dir');
+
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const fs = require('node:fs');

@@ -9,6 +9,7 @@ const { collectInputs } = require('../../inputs/collect');
 const { describeSkip, plural } = require('../../report/render');
 const { terminalText } = require('../../escape');
 const { progressReporter } = require('../../run/progress');
+const { defaultCacheFolder } = require('../../cache/location');
 const { BenchmarkError } = require('../../inputs/benchmark');
 
 // Sample settings given under screen/show, in sample.js's terms.
@@ -36,6 +37,7 @@ async function screenUniverse(values, paths, io, view = {}, extra = {}) {
   if (paths.length > 0 && Object.keys(sample).length > 0) {
     fail('--sample-symbols, --sample-years and --sample-seed describe the built-in sample; they cannot be used with PATHs');
   }
+  if (values.cache !== undefined && values['no-cache']) fail('--cache DIR and --no-cache cannot be used together');
   const { screen } = require('../../screen');
   const inputs = paths.length > 0 ? collectInputs(paths) : undefined;
   const progress = progressReporter(io.stderr, {
@@ -53,6 +55,7 @@ async function screenUniverse(values, paths, io, view = {}, extra = {}) {
       trend: values.trend,
       maxStale: values['max-stale'],
       dateFormat: values['date-format'],
+      cache: values['no-cache'] ? false : values.cache ?? defaultCacheFolder(),
       benchmark: values.benchmark,
       ...view,
       ...extra,
