@@ -42,9 +42,9 @@ function select() {
     return { engine: 'js', impl: loadJs(), nativeError };
   }
   // A binary for a platform this package's tests never run proves itself
-  // against the JavaScript engine first (self-check.js).
+  // against the JavaScript engine's answers first (self-check.js).
   if (selfCheck.needsCheck()) {
-    const why = selfCheck.nativeDisagrees(native, loadJs());
+    const why = selfCheck.nativeDisagrees(native);
     if (why !== null) {
       const nativeError = new Error(`velmorant: the native module for ${process.platform}-${process.arch} was not used: ${why}`);
       console.warn(`${nativeError.message}; using the JavaScript engine (same results, more slowly). Please report this.`);

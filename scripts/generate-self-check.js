@@ -1,0 +1,71 @@
+#!/usr/bin/env node
+'use strict';
+// Writes the expected answers of the native module's first-use check into
+// lib/self-check.js, between its BEGIN and END lines: the parameter vector,
+// the emaLast period and the bit patterns of the JavaScript engine's record
+// and emaLast for the check's built-in series, computed here, as constants,
+// so that the check at load time needs neither that engine nor any JSON.
+//
+//   node scripts/generate-self-check.js          rewrite the block
+//   node scripts/generate-self-check.js --check  rewrite nothing; exit 1 when
+//                                                the block is out of date
+//
+// test/js/module/self-check.test.js fails when the block differs from what
+// this writes.
+
+const fs = require('fs');
+const path = require('path');
+const js = require('../lib/js-engine');
+const { PARAM_NAMES, SLOT_NAMES, DEFAULT_PARAMS } = require('../lib/layout');
+const { answerBits } = require('../lib/self-check');
+
+const FILE = path.resolve(__dirname, '..', 'lib', 'self-check.js');
+const COMMAND = 'node scripts/generate-self-check.js';
+const BEGIN = '// BEGIN answers written by scripts/generate-self-check.js\n';
+const END = '// END answers written by scripts/generate-self-check.js\n';
+// The emaLast period of the check: the one the screener's trend line uses.
+const EMA_PERIOD = 20;
+
+function block() {
+  const params = PARAM_NAMES.map((name) => DEFAULT_PARAMS[name]);
+  const bits = answerBits(js, params, EMA_PERIOD);
+  const names = [...SLOT_NAMES, `emaLast(close, ${EMA_PERIOD})`];
+  if (bits.length !== names.length) throw new Error(`${bits.length} answers for ${names.length} names`);
+  return [
+    '// The parameter vector (the defaults), the emaLast period, and the bit',
+    "// patterns of the JavaScript engine's record of the built-in series, slot",
+    '// by slot, then of its emaLast.',
+    'const EXPECTED = Object.freeze({',
+    `  PARAMS: Object.freeze([${params.join(', ')}]),`,
+    `  EMA_PERIOD: ${EMA_PERIOD},`,
+    '  BITS: Object.freeze([',
+    ...bits.map((b, i) => `    0x${b.toString(16).padStart(16, '0')}n, // ${names[i]}`),
+    '  ]),',
+    '});',
+    '',
+  ].join('\n');
+}
+
+// The text of lib/self-check.js as it is and as it should be.
+function texts() {
+  const current = fs.readFileSync(FILE, 'utf8');
+  const start = current.indexOf(BEGIN);
+  const end = current.indexOf(END);
+  if (start < 0 || end < start) throw new Error(`${FILE} has no block between "${BEGIN.trim()}" and "${END.trim()}"`);
+  return { current, expected: current.slice(0, start + BEGIN.length) + block() + current.slice(end) };
+}
+
+function main(args) {
+  const { current, expected } = texts();
+  if (args.includes('--check')) {
+    if (current === expected) return 0;
+    console.error(`the expected answers in ${path.relative(process.cwd(), FILE)} are out of date: run ${COMMAND}`);
+    return 1;
+  }
+  if (current !== expected) fs.writeFileSync(FILE, expected);
+  return 0;
+}
+
+if (require.main === module) process.exitCode = main(process.argv.slice(2));
+
+module.exports = { texts, COMMAND };
