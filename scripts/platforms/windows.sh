@@ -30,9 +30,10 @@ now() { date +%s.%N; }
 elapsed() { awk "BEGIN { printf \"%.0f\", $2 - $1 }"; }
 
 # The tests that call the compiled modules (test/js/module/), and those of
-# the other folders that run them through the package.
+# the other folders that call them directly. The screener runs them end to
+# end under every version too (the screen reports below).
 MODULE_TESTS=(test/js/module/*.test.js test/js/engine/series.test.js test/js/engine/engines-agree.test.js
-  test/js/reader/csv-bytes.test.js test/js/package/fuzz-args.test.js test/js/screen/screen.test.js)
+  test/js/reader/csv-bytes.test.js test/js/package/fuzz-args.test.js)
 
 start=$(now)
 node scripts/build.js win32 >"$out/build.log" 2>&1 || { cat "$out/build.log"; exit 1; }
