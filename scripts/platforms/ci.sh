@@ -41,6 +41,14 @@ for arch in x64 arm64; do
 done
 node scripts/platforms/check-binary.js darwin-x64 build/DarwinX64/velmorant.node build/DarwinX64/velmorant_rows.node
 node scripts/platforms/check-binary.js darwin-arm64 build/DarwinArm64/velmorant.node build/DarwinArm64/velmorant_rows.node
+# The checks themselves catch a file of the wrong processor or system.
+for wrong in "darwin-arm64 build/DarwinX64/velmorant.node" "darwin-x64 build/DarwinArm64/velmorant.node" \
+  "darwin-x64 build/Release/velmorant.node" "win32-x64 build/Release/velmorant.node"; do
+  if node scripts/platforms/check-binary.js $wrong >/dev/null 2>&1; then
+    echo "platforms: check-binary.js passed $wrong" >&2
+    exit 1
+  fi
+done
 part "darwin builds + checks" "$t"
 
 t=$(now)
