@@ -1,10 +1,10 @@
 #!/usr/bin/env node
 'use strict';
-// Writes the expected answers of the native module's first-use check into
+// Writes the constants of the native module's first-use check into
 // lib/self-check.js, between its BEGIN and END lines: the parameter vector,
-// the emaLast period and the bit patterns of the JavaScript engine's record
-// and emaLast for the check's built-in series, computed here, as constants,
-// so that the check at load time needs neither that engine nor any JSON.
+// the emaLast period, and the bit patterns of the JavaScript engine's record
+// and emaLast for the check's built-in series, so that the check at load
+// time needs neither that engine nor any JSON.
 //
 //   node scripts/generate-self-check.js          rewrite the block
 //   node scripts/generate-self-check.js --check  rewrite nothing; exit 1 when
@@ -21,25 +21,26 @@ const { answerBits } = require('../lib/self-check');
 
 const FILE = path.resolve(__dirname, '..', 'lib', 'self-check.js');
 const COMMAND = 'node scripts/generate-self-check.js';
-const BEGIN = '// BEGIN answers written by scripts/generate-self-check.js\n';
-const END = '// END answers written by scripts/generate-self-check.js\n';
+const BEGIN = '// BEGIN constants written by scripts/generate-self-check.js\n';
+const END = '// END constants written by scripts/generate-self-check.js\n';
 // The emaLast period of the check: the one the screener's trend line uses.
 const EMA_PERIOD = 20;
 
 function block() {
   const params = PARAM_NAMES.map((name) => DEFAULT_PARAMS[name]);
-  const bits = answerBits(js, params, EMA_PERIOD);
+  const halves = answerBits(js, params, EMA_PERIOD);
   const names = [...SLOT_NAMES, `emaLast(close, ${EMA_PERIOD})`];
-  if (bits.length !== names.length) throw new Error(`${bits.length} answers for ${names.length} names`);
+  if (halves.length !== 2 * names.length) throw new Error(`${halves.length / 2} answers for ${names.length} names`);
+  const hex = (n) => `0x${n.toString(16).padStart(8, '0')}`;
   return [
     '// The parameter vector (the defaults), the emaLast period, and the bit',
     "// patterns of the JavaScript engine's record of the built-in series, slot",
-    '// by slot, then of its emaLast.',
+    '// by slot, then of its emaLast: each double as its low and high 32 bits.',
     'const EXPECTED = Object.freeze({',
     `  PARAMS: Object.freeze([${params.join(', ')}]),`,
     `  EMA_PERIOD: ${EMA_PERIOD},`,
     '  BITS: Object.freeze([',
-    ...bits.map((b, i) => `    0x${b.toString(16).padStart(16, '0')}n, // ${names[i]}`),
+    ...names.map((name, i) => `    ${hex(halves[2 * i])}, ${hex(halves[2 * i + 1])}, // ${name}`),
     '  ]),',
     '});',
     '',
@@ -59,7 +60,7 @@ function main(args) {
   const { current, expected } = texts();
   if (args.includes('--check')) {
     if (current === expected) return 0;
-    console.error(`the expected answers in ${path.relative(process.cwd(), FILE)} are out of date: run ${COMMAND}`);
+    console.error(`the constants in ${path.relative(process.cwd(), FILE)} are out of date: run ${COMMAND}`);
     return 1;
   }
   if (current !== expected) fs.writeFileSync(FILE, expected);

@@ -12,7 +12,8 @@ const { spawnSync } = require('node:child_process');
 const native = require('../../../lib/native');
 const { addonFile } = require('../../../lib/native-file');
 const js = require('../../../lib/js-engine');
-const { EXPECTED, needsCheck, nativeDisagrees, builtInSeries } = require('../../../lib/self-check');
+const { EXPECTED, nativeDisagrees, builtInSeries } = require('../../../lib/self-check');
+const { needsCheck } = require('../../../lib/engine');
 const { texts, COMMAND } = require('../../../scripts/generate-self-check');
 const { PACKAGE_ROOT } = require('../support/helpers');
 
@@ -22,14 +23,15 @@ test('only binaries of platforms the tests never run are checked', () => {
   }
 });
 
-test('the expected answers are the JavaScript engine\'s for the built-in series', () => {
+test('the expected answers in lib/self-check.js are the JavaScript engine\'s', () => {
   const { current, expected } = texts();
-  assert.equal(current, expected, `the expected answers in lib/self-check.js are stale: run ${COMMAND}`);
+  assert.equal(current, expected, `the constants in lib/self-check.js are stale: run ${COMMAND}`);
   assert.equal(nativeDisagrees(js), null);
 });
 
 test('the built-in series is a valid history whose record has every slot set', () => {
   const s = builtInSeries();
+  assert.equal(s.dates.length, 320);
   for (let i = 1; i < s.dates.length; i++) {
     assert.ok(s.dates[i] > s.dates[i - 1], `dates rise at ${i}`);
     assert.ok(s.low[i] > 0 && s.low[i] <= s.close[i] && s.close[i] <= s.high[i], `bar ${i}`);
@@ -83,7 +85,7 @@ function entryAsDarwin(flip) {
     const flip = ${JSON.stringify(flip)};
     if (flip !== null) {
       const bits = [...selfCheck.EXPECTED.BITS];
-      bits[flip] ^= 1n;
+      bits[2 * flip] ^= 1;
       const expected = { ...selfCheck.EXPECTED, BITS: bits };
       replace(path.join(lib, 'self-check.js'), { ...selfCheck, nativeDisagrees: (native) => selfCheck.nativeDisagrees(native, expected) });
     }
