@@ -17,7 +17,7 @@ const fs = require('fs');
 const path = require('path');
 const js = require('../lib/js-engine');
 const { PARAM_NAMES, SLOT_NAMES, DEFAULT_PARAMS } = require('../lib/layout');
-const { answerBits } = require('../lib/self-check');
+const { answerHalves, LOW_HALF } = require('../lib/self-check');
 
 const FILE = path.resolve(__dirname, '..', 'lib', 'self-check.js');
 const COMMAND = 'node scripts/generate-self-check.js';
@@ -28,7 +28,8 @@ const EMA_PERIOD = 20;
 
 function block() {
   const params = PARAM_NAMES.map((name) => DEFAULT_PARAMS[name]);
-  const halves = answerBits(js, params, EMA_PERIOD);
+  const view = answerHalves(js, params, EMA_PERIOD);
+  const halves = Array.from(view, (_, i) => view[i ^ LOW_HALF]);
   const names = [...SLOT_NAMES, `emaLast(close, ${EMA_PERIOD})`];
   if (halves.length !== 2 * names.length) throw new Error(`${halves.length / 2} answers for ${names.length} names`);
   const hex = (n) => `0x${n.toString(16).padStart(8, '0')}`;
