@@ -7,9 +7,16 @@
 // load throws the load error. Naming a build folder with VELMORANT_BUILD is
 // a request for that native build, so it never falls back either.
 
-const selfCheck = require('./self-check');
-
 const ENGINE_NAMES = ['native', 'js'];
+// Platforms where the shipped binary runs in the package's own tests; on any
+// other the native module first passes the check of self-check.js, which is
+// loaded only there.
+const TESTED_PLATFORMS = ['linux', 'win32'];
+
+// Whether the native module must pass the first-use check on `platform`.
+function needsCheck(platform = process.platform) {
+  return !TESTED_PLATFORMS.includes(platform);
+}
 
 function loadNative() {
   return require('./native');
@@ -42,9 +49,9 @@ function select() {
     return { engine: 'js', impl: loadJs(), nativeError };
   }
   // A binary for a platform this package's tests never run proves itself
-  // against the JavaScript engine first (self-check.js).
-  if (selfCheck.needsCheck()) {
-    const why = selfCheck.nativeDisagrees(native, loadJs());
+  // against the JavaScript engine's answers first (self-check.js).
+  if (needsCheck()) {
+    const why = require('./self-check').nativeDisagrees(native);
     if (why !== null) {
       const nativeError = new Error(`velmorant: the native module for ${process.platform}-${process.arch} was not used: ${why}`);
       console.warn(`${nativeError.message}; using the JavaScript engine (same results, more slowly). Please report this.`);
@@ -65,4 +72,5 @@ module.exports = {
   // Why the native module did not load when the JavaScript engine was chosen
   // as the fallback; null when native was chosen or an engine was forced.
   nativeError: chosen.nativeError,
+  needsCheck,
 };

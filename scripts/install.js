@@ -5,9 +5,13 @@
 // 1. In a git checkout (a contributor's clone) the module is built from
 //    source, as the development commands expect; a failed build fails.
 // 2. Otherwise, when the prebuilt binary for this platform loads (tried in a
-//    child process), nothing is compiled.
+//    child process), nothing is compiled. The package finds that binary by
+//    itself when it loads, so it needs this script only for a source build:
+//    where npm runs no script until it is approved, the prebuilt binary and
+//    the JavaScript engine work all the same.
 // 3. Otherwise the module is built from source when CMake and a C++ compiler
-//    are on PATH, or when asked with "npm install --build-from-source".
+//    are on PATH, or when asked with "npm install --build-from-source";
+//    never on Windows, which has no source build.
 // 4. When no native module results, one short notice says why and how to get
 //    one, and the package answers through its JavaScript engine.
 
@@ -23,6 +27,7 @@ const COMPILERS = ['c++', 'g++', 'clang++'];
 // npm passes --build-from-source as npm_config_build_from_source=true; the
 // value may also name packages (--build-from-source=velmorant).
 function buildRequested() {
+  if (process.platform === 'win32') return false;
   const value = process.env.npm_config_build_from_source;
   if (value === undefined || value === '' || value === 'false') return false;
   return value === 'true' || value.split(',').map((s) => s.trim()).includes('velmorant');
@@ -30,7 +35,7 @@ function buildRequested() {
 
 // Why a source build cannot work here, or null.
 function noSourceBuild() {
-  if (process.platform === 'win32') return 'source builds are not supported on Windows yet';
+  if (process.platform === 'win32') return 'source builds are not supported on Windows';
   if (!findProgram('cmake')) return 'CMake was not found';
   const cxx = process.env.CXX ? process.env.CXX.split(' ')[0] : null;
   if (cxx ? !findProgram(cxx) : !COMPILERS.some((c) => findProgram(c))) return 'no C++ compiler was found';

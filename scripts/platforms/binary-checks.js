@@ -12,6 +12,9 @@ const ENTRY_SYMBOLS = ['napi_register_module_v1', 'node_api_module_get_api_versi
 // through the delay-load table, which is no import of a DLL.
 const WIN32_DLLS = ['KERNEL32.dll', 'msvcrt.dll'];
 const MINGW_OBJDUMP = 'x86_64-w64-mingw32-objdump';
+// Fused multiply-add instructions, which would round once where the
+// evaluation order rounds twice (-ffp-contract=off forbids them).
+const FUSED = { arm64: /\s(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)\s/, x64: /\svfn?m(add|sub)\d/ };
 
 function output(cmd, args) {
   const r = spawnSync(cmd, args, { encoding: 'utf8', maxBuffer: 64 * 1024 * 1024 });
@@ -25,8 +28,9 @@ function sameList(a, b) {
   return a.length === b.length && a.every((x, i) => x === b[i]);
 }
 
-// Throws unless the PE file imports only WIN32_DLLS and exports only the
-// entry points; returns a note for the log.
+// Throws unless the PE file imports only WIN32_DLLS, exports only the entry
+// points and holds no fused multiply-add instruction; returns a note for the
+// log.
 function checkWin32(file) {
   const dump = output(MINGW_OBJDUMP, ['-p', file]);
   if (!/^architecture: i386:x86-64/m.test(output(MINGW_OBJDUMP, ['-f', file]))) {
@@ -40,6 +44,8 @@ function checkWin32(file) {
   if (!/node\.exe/i.test(dump) && !output('strings', ['-a', file]).includes('node.exe')) {
     throw new Error(`${file} has no delay-load import of node.exe`);
   }
+  const fused = output(MINGW_OBJDUMP, ['-d', file]).split('\n').filter((l) => FUSED.x64.test(l)).length;
+  if (fused > 0) throw new Error(`${file} holds ${fused} fused multiply-add instructions`);
   return `imports ${dlls.join(', ')}, node.exe delay-loaded; exports ${exported.join(', ')}`;
 }
 
@@ -50,7 +56,6 @@ function checkWin32(file) {
 const { macosMin: MACOS_MIN } = require('./toolchains.json');
 const MACOS_DYLIBS = ['/usr/lib/libSystem.B.dylib'];
 const LLVM_OBJDUMP = ['llvm-objdump', 'llvm-objdump-16', 'llvm-objdump-15', 'llvm-objdump-14'];
-const FUSED = { arm64: /\s(fmadd|fmsub|fnmadd|fnmsub|fmla|fmls)\s/, x64: /\svfn?m(add|sub)\d/ };
 
 function llvmObjdump() {
   const { findProgram } = require('../find-program');

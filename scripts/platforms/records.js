@@ -23,7 +23,7 @@ const path = require('node:path');
 
 const root = path.resolve(__dirname, '..', '..');
 const { randomWalkSeries, seededRandom, params, INT32_MIN, INT32_MAX } = require(path.join(root, 'test', 'js', 'support', 'helpers.js'));
-const { SLOT_NAMES } = require(path.join(root, 'test', 'js', 'reference', 'record.js'));
+const { SLOT_NAMES } = require(path.join(root, 'test', 'js', 'support', 'reference', 'record.js'));
 
 const SPECIAL_PRICES = [NaN, Infinity, -Infinity, 0, -0, -1, 1e308, 5e-324];
 const EXTREMES = [INT32_MIN, -1, 0, 1, 2, INT32_MAX];

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Prepares this x86-64 Debian machine to build the win32-x64 and darwin
 # modules and to run the Windows ones:
-# - from Debian (apt-get, once): mingw-w64, wine64, lld (for ld64.lld);
+# - from Debian (apt-get, once): mingw-w64, wine64, lld (for ld64.lld) and
+#   llvm (for llvm-objdump, which reads Mach-O files);
 # - from the npm registry (npm pack, once per pinned version): the official
 #   Windows node.exe of each version in scripts/platforms/toolchains.json and
 #   the Zig toolchain that compiles for macOS;
@@ -22,6 +23,7 @@ missing=()
 command -v x86_64-w64-mingw32-g++-posix >/dev/null || missing+=("$(config aptPackages.mingw)")
 [ -x /usr/lib/wine/wine64 ] || command -v wine64 >/dev/null || missing+=("$(config aptPackages.wine)")
 compgen -G '/usr/bin/ld64.lld*' >/dev/null || missing+=("$(config aptPackages.lld)")
+compgen -G '/usr/bin/llvm-objdump*' >/dev/null || missing+=("$(config aptPackages.llvm)")
 if [ ${#missing[@]} -gt 0 ]; then
   echo "platforms: installing ${missing[*]}" >&2
   $sudo apt-get update -q -o DPkg::Lock::Timeout=600 >/dev/null

@@ -398,6 +398,7 @@ function makeView(r, values, trace, label) {
     case 'pooled': {
       // A view into a Buffer from Node's shared allocation pool.
       const raw = Buffer.allocUnsafe(size * (values.length + 1));
+      if (raw.buffer.byteLength > raw.byteLength) POOLS.add(raw.buffer);
       const start = raw.byteOffset % size === 0 ? raw.byteOffset : raw.byteOffset + size - (raw.byteOffset % size);
       if (start + size * values.length <= raw.byteOffset + raw.byteLength) {
         view = new Ctor(raw.buffer, start, values.length);
@@ -415,6 +416,11 @@ function makeView(r, values, trace, label) {
   return view;
 }
 
+// The ArrayBuffers of Node's Buffer pool that views were made in. They stay
+// attached: the pool serves every later small Buffer of the process, and
+// Node 22 refuses to transfer it (a DataCloneError).
+const POOLS = new WeakSet();
+
 // Whether an ArrayBuffer was detached (its contents transferred away).
 function isDetached(buffer) {
   if (buffer instanceof SharedArrayBuffer) return false;
@@ -431,7 +437,7 @@ function isDetached(buffer) {
 function spoil(r, view, trace, label) {
   const roll = r();
   const buffer = taBuffer.call(view);
-  if (roll < 0.3 && !(buffer instanceof SharedArrayBuffer) && !isDetached(buffer)) {
+  if (roll < 0.3 && !(buffer instanceof SharedArrayBuffer) && !POOLS.has(buffer) && !isDetached(buffer)) {
     structuredClone(buffer, { transfer: [buffer] });
     trace.push(`${label}: buffer detached`);
   } else if (roll < 0.5 && buffer.resizable && !isDetached(buffer)) {

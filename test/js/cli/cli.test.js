@@ -21,6 +21,7 @@ const { DEFAULT_NEAR_HIGH_PCT, DEFAULT_MAX_STALE_WEEKDAYS } = require('../../../
 const { OPTIONS } = require('../../../lib/screen/cli/options.js');
 const { priceText } = require('../../../lib/screen/report/price-text.js');
 const { writeStyledUniverse } = require('../support/html-fixtures.js');
+const { posixOnly } = require('../support/platform.js');
 
 const root = path.resolve(__dirname, '..', '..', '..');
 const bin = path.join(root, 'bin', 'velmorant');
@@ -490,7 +491,8 @@ test('--format html is written by the report module', () => {
   assert.match(r.stdout, /<html/i);
 });
 
-test('the progress bar is cleared when the run is interrupted, and the signal ends the process', () => {
+test('the progress bar is cleared when the run is interrupted, and the signal ends the process',
+  { skip: posixOnly('Windows has no signals: process.kill ends the process at once') }, () => {
   const script = `
     const { progressReporter } = require(${JSON.stringify(path.join(root, 'lib', 'screen', 'run', 'progress.js'))});
     const terminal = { isTTY: true, write: (s) => process.stdout.write(s) };

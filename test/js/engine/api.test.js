@@ -7,6 +7,7 @@ const assert = require('node:assert/strict');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { pathToFileURL } = require('node:url');
+const { posixOnly } = require('../support/platform');
 
 const velmorant = require('../../../lib/index.js');
 const native = require('../../../lib/native');
@@ -341,7 +342,7 @@ test('package.json routes import, require and types to the entries', () => {
   assert.equal(pkg.bin.velmorant, 'bin/velmorant');
 });
 
-test('the TypeScript declarations type-check a usage file (tsc --noEmit)', () => {
+test('the TypeScript declarations type-check a usage file (tsc --noEmit)', { skip: posixOnly('the TypeScript compiler npm installed here is a Linux program') }, () => {
   const tsc = path.join(root, 'node_modules', 'typescript', 'bin', 'tsc');
   const project = path.join(root, 'test', 'fixtures', 'types', 'tsconfig.json');
   try {

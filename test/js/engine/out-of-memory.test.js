@@ -13,11 +13,12 @@ const { spawnSync } = require('node:child_process');
 const { referenceRecord, SLOT } = require('../support/reference/record');
 const { generate } = require('../support/period-alloc-series');
 const { PACKAGE_ROOT } = require('../support/helpers');
+const { posixOnly } = require('../support/platform');
 
 const CHECK_MODULE = path.join(PACKAGE_ROOT, 'build', 'Check', 'velmorant.node');
-const skip = fs.existsSync(CHECK_MODULE)
+const skip = posixOnly('the fault-injection build in build/Check is a Linux module') || (fs.existsSync(CHECK_MODULE)
   ? false
-  : `the fault-injection build is missing (${CHECK_MODULE}); build it with "node scripts/build.js check"`;
+  : `the fault-injection build is missing (${CHECK_MODULE}); build it with "node scripts/build.js check"`);
 
 function runChild(names, failAllocations) {
   const env = { ...process.env, VELMORANT_BUILD: 'Check' };

@@ -18,6 +18,7 @@ const path = require('node:path');
 const { spawn, spawnSync, execFileSync } = require('node:child_process');
 
 const { collectInputs } = require('../../../lib/screen/inputs/collect.js');
+const { posixOnly } = require('../support/platform');
 
 const root = path.resolve(__dirname, '..', '..', '..');
 const bin = path.join(root, 'bin', 'velmorant');
@@ -95,6 +96,7 @@ test('hostile folders and files each have their defined outcome', async (t) => {
     },
     {
       name: 'a FIFO named like a data file is never opened',
+      skip: posixOnly('Windows has no FIFOs in its file system'),
       build: () => {
         const dir = folder('fifo', { 'DDD.csv': good });
         execFileSync('mkfifo', [path.join(dir, 'x.csv')]);
@@ -108,6 +110,7 @@ test('hostile folders and files each have their defined outcome', async (t) => {
     },
     {
       name: 'a socket named like a data file is skipped',
+      skip: posixOnly('Windows has no sockets in its file system'),
       build: async () => {
         const dir = folder('socket', { 'EEE.csv': good });
         const server = net.createServer();
@@ -121,6 +124,7 @@ test('hostile folders and files each have their defined outcome', async (t) => {
     },
     {
       name: 'a dangling link named like a data file',
+      skip: posixOnly('making a symbolic link on Windows needs a privilege, and Wine makes none'),
       build: () => {
         const dir = folder('dangling', { 'FFF.csv': good });
         fs.symlinkSync('nowhere.csv', path.join(dir, 'gone.csv'));
@@ -137,6 +141,7 @@ test('hostile folders and files each have their defined outcome', async (t) => {
     },
     {
       name: 'a link to a device inside a folder',
+      skip: posixOnly('Windows has no /dev/zero and no links to devices'),
       build: () => {
         const dir = folder('device', { 'HHH.csv': good });
         fs.symlinkSync('/dev/zero', path.join(dir, 'zero.csv'));
@@ -172,6 +177,7 @@ test('hostile folders and files each have their defined outcome', async (t) => {
     },
     {
       name: '/dev/zero named on the command line',
+      skip: posixOnly('Windows has no /dev/zero'),
       build: () => ['screen', '/dev/zero'],
       check: (r) => {
         assert.equal(r.code, 3);
@@ -181,6 +187,7 @@ test('hostile folders and files each have their defined outcome', async (t) => {
     },
     {
       name: 'a FIFO named on the command line beside a good file',
+      skip: posixOnly('Windows has no FIFOs in its file system'),
       build: () => {
         const dir = folder('fifo-arg', { 'GGG.csv': good });
         execFileSync('mkfifo', [path.join(dir, 'pipe')]);
@@ -194,6 +201,7 @@ test('hostile folders and files each have their defined outcome', async (t) => {
     },
     {
       name: 'file names holding terminal control sequences',
+      skip: posixOnly('Windows file names cannot hold control characters'),
       build: () => {
         folder('escapes', {
           '\x1b]0;pwned\x07.csv': good, // window title
@@ -212,6 +220,7 @@ test('hostile folders and files each have their defined outcome', async (t) => {
     },
     {
       name: 'formula-like names in csv output',
+      skip: posixOnly('Windows file names cannot hold |'),
       build: () => {
         folder('formulas', {
           "=cmd|' C calc'!A0.csv": good, '+1.csv': good, '-2.csv': good, '@sum(a1).csv': goodOld,
@@ -226,7 +235,7 @@ test('hostile folders and files each have their defined outcome', async (t) => {
     },
   ];
   for (const c of cases) {
-    await t.test(c.name, async () => {
+    await t.test(c.name, { skip: c.skip }, async () => {
       const built = await c.build();
       const { args, cleanup, table } = Array.isArray(built) ? { args: built } : built;
       try {
@@ -238,7 +247,7 @@ test('hostile folders and files each have their defined outcome', async (t) => {
   }
 });
 
-test('names that are not UTF-8, and one name in NFC and NFD', async (t) => {
+test('names that are not UTF-8, and one name in NFC and NFD', { skip: posixOnly('Windows file names are UTF-16 text, never bytes that are not UTF-8') }, async (t) => {
   const dir = folder('names');
   const bad = Buffer.concat([Buffer.from(dir), Buffer.from('/bad\xff\xfe.csv', 'latin1')]);
   fs.writeFileSync(bad, good);
@@ -278,7 +287,7 @@ function withoutLeakCheck() {
   return env;
 }
 
-test('stdout on a full disk: one line, status 4, no stack trace', () => {
+test('stdout on a full disk: one line, status 4, no stack trace', { skip: posixOnly('Windows has no /dev/full') }, () => {
   const fd = fs.openSync('/dev/full', 'w');
   try {
     const r = velmorant(['screen', '--sample-symbols', '20', '--sample-years', '2'], { stdout: fd, env: withoutLeakCheck() });

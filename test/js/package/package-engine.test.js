@@ -16,6 +16,7 @@ const path = require('node:path');
 const native = require('../../../lib/native');
 const { addonFile, rowsFileBeside } = require('../../../lib/native-file');
 const { PACKAGE_ROOT } = require('../support/helpers');
+const { provideDependencies } = require('../support/platform');
 
 // The child reports a load error itself and exits normally: an uncaught
 // exception would end it without the teardown the sanitizer pass's leak
@@ -45,7 +46,7 @@ function copyWithoutBinaries(t) {
   t.after(() => fs.rmSync(dir, { recursive: true, force: true }));
   fs.copyFileSync(path.join(PACKAGE_ROOT, 'package.json'), path.join(dir, 'package.json'));
   for (const folder of ['lib', 'bin']) fs.cpSync(path.join(PACKAGE_ROOT, folder), path.join(dir, folder), { recursive: true });
-  fs.symlinkSync(path.join(PACKAGE_ROOT, 'node_modules'), path.join(dir, 'node_modules'));
+  provideDependencies(dir);
   return dir;
 }
 

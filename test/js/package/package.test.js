@@ -17,6 +17,7 @@ const { PACKAGE_ROOT } = require('../support/helpers');
 const { PROBE_SERIES, probeResults } = require('../support/package-series');
 const { elfNeeds, ALLOWED_NEEDED, defaultTargets, platformOf } = require('../../../scripts/prebuild');
 const { findProgram } = require('../../../scripts/find-program');
+const { posixOnly } = require('../support/platform');
 
 const PROBE = path.join(__dirname, '..', 'support', 'package-probe.js');
 const TOOLS = ['cmake', 'make', 'c++', 'g++', 'gcc', 'cc', 'clang', 'clang++'];
@@ -113,7 +114,13 @@ function assertSameResults(got, context) {
   assert.equal(got.results.length, PROBE_SERIES.length);
 }
 
-test('the packed package installs and runs on a machine without a C++ toolchain', { timeout: 600000 }, (t) => {
+// Packing cross-builds every platform's binaries with this machine's Linux
+// compilers, and npm is not part of the Windows Node.js that runs the tests
+// there; scripts/platforms/windows-installed.test.js checks an installed copy
+// on Windows instead.
+const PACKS = posixOnly('packing runs the Linux cross compilers, and npm is not part of the Windows Node.js here');
+
+test('the packed package installs and runs on a machine without a C++ toolchain', { timeout: 600000, skip: PACKS }, (t) => {
   if (process.env.VELMORANT_BUILD) {
     t.skip('checks the package as shipped; skipped while VELMORANT_BUILD selects another build');
     return;
@@ -201,7 +208,7 @@ test('the packed package installs and runs on a machine without a C++ toolchain'
   assert.match(jsSummary, /the trend filter \(js engine\); 2 shown\.$/);
 });
 
-test('the package ships its licence, the one package.json names', (t) => {
+test('the package ships its licence, the one package.json names', { skip: PACKS }, (t) => {
   // npm itself would run under the sanitizer runtime that a sanitized build
   // preloads into every process.
   if (process.env.VELMORANT_BUILD) {

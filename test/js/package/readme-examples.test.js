@@ -19,6 +19,7 @@ const os = require('node:os');
 const path = require('node:path');
 const { execFileSync } = require('node:child_process');
 const { PACKAGE_ROOT } = require('../support/helpers');
+const { installInto } = require('../support/platform');
 const { parseBars } = require('../../../lib/screen/index');
 const { OPTIONS } = require('../../../lib/screen/cli/options');
 const { renderDocs, optionTable } = require('../../../scripts/generate-docs');
@@ -50,8 +51,7 @@ function codeBlocks(text, language) {
 let project;
 test.before(() => {
   project = fs.mkdtempSync(path.join(os.tmpdir(), 'velmorant-docs-'));
-  fs.mkdirSync(path.join(project, 'node_modules'));
-  fs.symlinkSync(PACKAGE_ROOT, path.join(project, 'node_modules', 'velmorant'), 'dir');
+  installInto(project);
   execFileSync(process.execPath, [path.join(PACKAGE_ROOT, 'bin', 'velmorant'), 'sample', 'data'], { cwd: project });
 });
 test.after(() => {

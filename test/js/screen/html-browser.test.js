@@ -21,6 +21,7 @@ const { FIELD } = require('../../../lib/screen/run/fields');
 const {
   writeHostileUniverse, writeStyledUniverse, writeBenchmarkUniverse, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE,
 } = require('../support/html-fixtures');
+const { posixOnly } = require('../support/platform');
 
 // The browser is not what the sanitizer pass checks: it starts without a
 // preloaded sanitizer runtime and its settings, which would otherwise reach
@@ -56,11 +57,12 @@ function loadPuppeteer() {
   }
 }
 
-const chromium = findChromium();
+const onWindows = posixOnly("they drive Debian's Chromium, a Linux program");
+const chromium = onWindows ? null : findChromium();
 const puppeteer = chromium ? loadPuppeteer() : null;
-const skip = !chromium
+const skip = onWindows || (!chromium
   ? `no Chromium found (looked for ${CHROMIUM_PATHS.join(', ')}); install the chromium package to run them`
-  : puppeteer === null ? 'puppeteer-core is not installed (npm install runs with devDependencies)' : false;
+  : puppeteer === null ? 'puppeteer-core is not installed (npm install runs with devDependencies)' : false);
 if (skip) process.stderr.write(`velmorant: HTML report browser tests skipped: ${skip}\n`);
 
 // Opens a report with every request but the file's own refused, and

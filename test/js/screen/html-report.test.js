@@ -26,6 +26,10 @@ const { symbolFromFileName } = require('../../../lib/screen/symbols');
 const {
   writeHostileUniverse, writeStyledUniverse, HOSTILE_TICKER, HOSTILE_SHORT_FILE, HOSTILE_BROKEN_FILE,
 } = require('../support/html-fixtures');
+const { posixOnly } = require('../support/platform');
+
+// The hostile folder's file names hold markup.
+const MARKUP_NAMES = posixOnly('Windows file names cannot hold <, > or "');
 
 const bin = path.resolve(__dirname, '..', '..', '..', 'bin', 'velmorant');
 
@@ -93,7 +97,7 @@ function markupOnly(page) {
   return page.replace(/<script\b[^>]*>[^]*?<\/script>/g, '<script></script>').replace(/<style>[^]*?<\/style>/g, '<style></style>');
 }
 
-test('a report of a hostile folder: no network reference, input text only ever as text, charts that end at the records', async () => {
+test('a report of a hostile folder: no network reference, input text only ever as text, charts that end at the records', { skip: MARKUP_NAMES }, async () => {
   const dir = writeHostileUniverse({ symbols: 6, years: 3 });
   try {
     const result = await screen({ paths: [dir], workers: 1 });
@@ -197,7 +201,7 @@ test('velmorant screen --format html writes the page to stdout', () => {
   assert.equal((r.stdout.match(/<tr data-row=/g) || []).length, 3);
 });
 
-test('a file changed after the screen gets a note instead of a chart, and strict rendering refuses it', async () => {
+test('a file changed after the screen gets a note instead of a chart, and strict rendering refuses it', { skip: MARKUP_NAMES }, async () => {
   const dir = writeHostileUniverse({ symbols: 3, years: 2 });
   try {
     const result = await screen({ paths: [dir], workers: 1 });

@@ -9,6 +9,7 @@ const fs = require('node:fs');
 const path = require('node:path');
 const { spawnSync } = require('node:child_process');
 const { PACKAGE_ROOT } = require('./helpers');
+const { posixOnly } = require('./platform');
 
 const ASAN_MODULE = path.join(PACKAGE_ROOT, 'build', 'Asan', 'velmorant.node');
 
@@ -24,11 +25,11 @@ function findRuntime() {
 const runtime = fs.existsSync(ASAN_MODULE) ? findRuntime() : null;
 
 // false when the sanitizer build can run here, else why the tests skip.
-const skipReason = !fs.existsSync(ASAN_MODULE)
+const skipReason = posixOnly('the sanitizer build is a Linux module') || (!fs.existsSync(ASAN_MODULE)
   ? `the sanitizer build is missing (${ASAN_MODULE}); build it with "node scripts/build.js asan"`
   : runtime === null
     ? 'the clang AddressSanitizer runtime was not found'
-    : false;
+    : false);
 
 // Runs `script` with `args` under the sanitizer build. Leaks are checked when
 // the child exits; any report makes the child fail. When this process itself
