@@ -54,6 +54,8 @@ test('an installed copy on linux-arm64 answers through its prebuilt binaries', (
 });
 
 process.env.VELMORANT_BUILD = 'Arm64';
+// The tests that start Node.js skip here (test/js/support/platform.js).
+process.env.VELMORANT_TESTS_IN_ONE_PROCESS = '1';
 for (const name of fs.readdirSync(MODULE_TESTS).filter((f) => f.endsWith('.test.js')).sort()) {
   require(path.join(MODULE_TESTS, name));
 }

@@ -16,6 +16,7 @@ const { EXPECTED, nativeDisagrees, builtInSeries } = require('../../../lib/self-
 const { needsCheck } = require('../../../lib/engine');
 const { texts, COMMAND } = require('../../../scripts/generate-self-check');
 const { PACKAGE_ROOT } = require('../support/helpers');
+const { startsNode } = require('../support/platform');
 
 test('only binaries of platforms the tests never run are checked', () => {
   for (const [platform, checked] of [['linux', false], ['win32', false], ['darwin', true], ['freebsd', true]]) {
@@ -100,7 +101,9 @@ function entryAsDarwin(flip) {
   return { ...JSON.parse(r.stdout), stderr: r.stderr };
 }
 
-test('where the check runs, the package answers natively when it passes and through the JavaScript engine, with one notice, when it fails', () => {
+test('where the check runs, the package answers natively when it passes and through the JavaScript engine, with one notice, when it fails', {
+  skip: startsNode('it starts a Node.js of its own for each case'),
+}, () => {
   assert.deepEqual(entryAsDarwin(null), { engine: 'native', nativeError: null, stderr: '' });
   for (const slot of [7, 16]) {
     const failed = entryAsDarwin(slot);

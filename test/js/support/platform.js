@@ -17,6 +17,18 @@ function posixOnly(reason) {
   return WINDOWS ? `not run on Windows: ${reason}` : false;
 }
 
+// The emulated arm64 run (scripts/arm64/run-tests.js) runs the module tests
+// inside one emulated Node.js, which cannot start another one: this host
+// runs an arm64 program only through the emulator, and each start there
+// costs seconds. A test that starts Node.js skips in that run only.
+const ONE_PROCESS = process.env.VELMORANT_TESTS_IN_ONE_PROCESS === '1';
+
+// The `skip` option of a test that starts Node.js: false, or in the
+// one-process run the reason given.
+function startsNode(reason) {
+  return ONE_PROCESS ? `not run in the emulated one-process run: ${reason}` : false;
+}
+
 // Makes `link` a folder showing the folder `target`: a symbolic link, or on
 // Windows, where making one needs a privilege (and Wine makes none), a copy
 // of the entries `names` (every entry when omitted).
@@ -56,4 +68,4 @@ function installInto(project) {
   provideDependencies(path.join(modules, 'velmorant'));
 }
 
-module.exports = { WINDOWS, posixOnly, linkFolder, provideDependencies, installInto };
+module.exports = { WINDOWS, posixOnly, startsNode, linkFolder, provideDependencies, installInto };
