@@ -118,7 +118,9 @@ test('a preset\'s values go through the command line\'s converters; the command 
 
 test('velmorant screen --preset runs the saved screen from the current folder\'s config file', () => {
   const run = (...args) => spawnSync(process.execPath, [bin, 'screen', ...args], {
-    cwd, encoding: 'utf8', env: { ...process.env, HOME: home, XDG_CONFIG_HOME: '' }, timeout: 120000,
+    // The user's config folder is home/.config/velmorant: through HOME
+    // here, through APPDATA on Windows.
+    cwd, encoding: 'utf8', env: { ...process.env, HOME: home, XDG_CONFIG_HOME: '', APPDATA: path.join(home, '.config') }, timeout: 120000,
   });
   writeConfig(projectFile(), { presets: { small: { 'sample-symbols': 60, 'sample-years': 2, format: 'json', 'only-passing': true } } });
   const r = run('--preset', 'small', '--top', '2');
