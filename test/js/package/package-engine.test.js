@@ -137,11 +137,16 @@ test('without the fast row reader, or with one that does not load, the screener 
   // Whether the screener's reader has its fast path in this copy, and the
   // screen of the sample universe and the fixture files.
   const plan = '{ width: 6, needed: 6, delimiter: 44, decimalComma: false, adjusted: false, latestDay: 20991231 }';
+  const probe = () => spawnSync(process.execPath, ['-e',
+    `process.stdout.write(String(require(process.argv[1]).fastRows(${plan}) !== null))`,
+    path.join(dir, 'lib', 'screen', 'read', 'fast-rows.js')], { encoding: 'utf8' });
   const run = () => {
-    const fast = spawnSync(process.execPath, ['-e',
-      `process.stdout.write(String(require(process.argv[1]).fastRows(${plan}) !== null))`,
-      path.join(dir, 'lib', 'screen', 'read', 'fast-rows.js')], { encoding: 'utf8' });
-    assert.equal(fast.status, 0, fast.stderr);
+    let fast = probe();
+    // A child that never exited (no status): under Wine on a loaded machine
+    // a Windows process has failed to start once in a while. Started again
+    // once; a child that ran and failed is never retried.
+    if (fast.status === null) fast = probe();
+    assert.equal(fast.status, 0, `${fast.stderr} ${fast.error || ''} ${fast.signal || ''}`);
     const r = spawnSync(process.execPath, [path.join(dir, 'bin', 'velmorant'), 'screen', universe, fixtures,
       '--format', 'jsonl'], { encoding: 'utf8' });
     return { fastPath: fast.stdout === 'true', status: r.status, stdout: r.stdout, stderr: r.stderr };
